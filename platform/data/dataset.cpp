@@ -795,12 +795,14 @@ void Dataset::setData(TableData data)
     m_data = std::move(data);
     // A new packet brings its own fields; formats of the old ones do not apply.
     m_formats.assign(std::size_t(m_data.fieldCount()), QString());
+    m_active = true;
     rowsReplaced();
 }
 
 void Dataset::close()
 {
     m_data.clearRows();
+    m_active = false;
     rowsReplaced();
 }
 
@@ -1204,6 +1206,7 @@ void CopyReaderToDataset(TableReader &reader, Dataset &dataset)
     }
     while (reader.next()) {
     }
+    dataset.m_active = true;
     dataset.rowsReplaced();
 }
 

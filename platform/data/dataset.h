@@ -157,7 +157,7 @@ class DatasetObserver
 {
 public:
     virtual ~DatasetObserver() = default;
-    virtual void datasetReset() = 0;               // structure or all rows changed
+    virtual void datasetReset() = 0; // structure or all rows changed
     virtual void datasetRowChanged(std::size_t row) = 0;
     virtual void datasetCurrentChanged(std::size_t row) = 0;
     virtual void datasetDestroyed() {} // the dataset is gone: forget it
@@ -181,7 +181,10 @@ public:
 
     // Assigning a data packet: replaces structure and rows.
     void setData(TableData data);
-    void close();          // drops the rows, keeps the field definitions
+    void close(); // drops the rows, keeps the field definitions
+    // Open from the first load until close(): a list that was never fetched
+    // is not open, a fetched empty one is.
+    bool active() const { return m_active; }
     void clearRows() { close(); }
     bool isEmpty() const { return m_data.rowCount() == 0; }
     std::size_t recordCount() const { return m_data.rowCount(); }
@@ -240,6 +243,7 @@ private:
     std::vector<QString> m_formats;
     std::size_t m_current = npos;
     bool m_eof = true;
+    bool m_active = false;
     bool m_editing = false;
     std::vector<std::pair<int, QVariant>> m_pending;
     int m_disableCount = 0;

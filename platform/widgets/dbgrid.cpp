@@ -206,6 +206,34 @@ void DBGridColumn::addPicture(int value, const QPixmap &pixmap, const QString &n
     m_pictures[value] = {pixmap, name};
 }
 
+void DBGridColumn::setNullPicture(const QPixmap &pixmap, const QString &name)
+{
+    m_kind = CellKind::Picture;
+    m_nullPicture = std::make_pair(pixmap, name);
+}
+
+namespace {
+bool emptyCellValue(const QVariant &value)
+{
+    return !value.isValid() || value.isNull()
+           || (value.typeId() == QMetaType::QString && value.toString().isEmpty());
+}
+} // namespace
+
+QPixmap DBGridColumn::pictureOf(const QVariant &value) const
+{
+    if (emptyCellValue(value))
+        return m_nullPicture ? m_nullPicture->first : QPixmap();
+    return picture(value.toInt());
+}
+
+QString DBGridColumn::pictureNameOf(const QVariant &value) const
+{
+    if (emptyCellValue(value))
+        return m_nullPicture ? m_nullPicture->second : QString();
+    return pictureName(value.toInt());
+}
+
 QPixmap DBGridColumn::picture(int value) const
 {
     const auto it = m_pictures.find(value);
@@ -260,6 +288,11 @@ DBGrid::DBGrid(QWidget *parent)
     header->setHighlightSections(false);
     header->setStretchLastSection(false);
     header->setSectionsMovable(true);
+    // The header draws its own sort arrow, beside the filter button.
+    header->setSortIndicatorShown(false);
+    // Nothing is sorted until the user asks for it; rows keep the server's order.
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    m_view->setSortingEnabled(true);
 
     // Summaries follow every change of the visible rows, filters included.
     const auto invalidate = [this] {
@@ -402,6 +435,37 @@ void DBGrid::setRowColors(const QColor &even, const QColor &odd)
     m_view->setAlternatingRowColors(true);
 }
 
+void DBGrid::setSelectionColors(const QColor &background, const QColor &text)
+{
+    QPalette p = m_view->palette();
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(g, QPalette::Highlight, background);
+        p.setColor(g, QPalette::HighlightedText, text);
+    }
+    m_view->setPalette(p);
+}
+
+void DBGrid::setHeaderColors(const QColor &background, const QColor &text)
+{
+    QPalette p = m_header->palette();
+    p.setColor(QPalette::Button, background);
+    p.setColor(QPalette::Window, background);
+    p.setColor(QPalette::ButtonText, text);
+    m_header->setPalette(p);
+}
+
+void DBGrid::setSortingAllowed(bool on)
+{
+    if (!on)
+        m_proxy->sort(-1);
+    m_view->setSortingEnabled(on);
+}
+
+bool DBGrid::sortingAllowed() const
+{
+    return m_view->isSortingEnabled();
+}
+
 QSortFilterProxyModel *DBGrid::proxy() const
 {
     return m_proxy;
@@ -426,8 +490,7 @@ QString DBGrid::filterText(int row, int column) const
 {
     if (column >= 0 && column < columnCount()
         && this->column(column).cellKind() == CellKind::Picture) {
-        const QVariant v = rawValue(row, column);
-        return v.isValid() && !v.isNull() ? this->column(column).pictureName(v.toInt()) : QString();
+        return this->column(column).pictureNameOf(rawValue(row, column));
     }
     return displayText(row, column);
 }

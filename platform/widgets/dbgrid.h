@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -76,8 +77,13 @@ public:
     // A picture cell shows the picture of its integer value; the name is what
     // the header filter lists for that value.
     void addPicture(int value, const QPixmap &pixmap, const QString &name = {});
+    // What an empty value shows; without it an empty value shows nothing.
+    void setNullPicture(const QPixmap &pixmap, const QString &name = {});
     QPixmap picture(int value) const;
     QString pictureName(int value) const;
+    // The picture and name of a cell value, empty values included.
+    QPixmap pictureOf(const QVariant &value) const;
+    QString pictureNameOf(const QVariant &value) const;
     void setCustomDraw(CellPainter painter) { m_painter = std::move(painter); }
     const CellPainter &customDraw() const { return m_painter; }
     bool wordWrap() const { return m_wordWrap; }
@@ -106,6 +112,7 @@ private:
     QString m_summaryFormat;
     CellKind m_kind = CellKind::Text;
     std::map<int, std::pair<QPixmap, QString>> m_pictures;
+    std::optional<std::pair<QPixmap, QString>> m_nullPicture;
     CellPainter m_painter;
     bool m_wordWrap = true;
     Qt::Alignment m_alignment;
@@ -145,6 +152,11 @@ public:
     int dataRowHeight() const { return m_rowHeight; }
     void setHeaderHeight(int height);
     void setRowColors(const QColor &even, const QColor &odd);
+    void setSelectionColors(const QColor &background, const QColor &text);
+    void setHeaderColors(const QColor &background, const QColor &text);
+    // A click on a header sorts by that column (again: the other way round).
+    void setSortingAllowed(bool on);
+    bool sortingAllowed() const;
 
     QTableView *view() const { return m_view; }
     QSortFilterProxyModel *proxy() const;

@@ -75,9 +75,7 @@ void DBGridDelegate::paint(QPainter *painter,
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
     const QVariant v = m_grid->rawValue(row, index.column());
     if (c.cellKind() == CellKind::Picture) {
-        if (!v.isValid() || v.isNull())
-            return;
-        const QPixmap pm = c.picture(v.toInt());
+        const QPixmap pm = c.pictureOf(v);
         if (pm.isNull())
             return;
         const QSize size = pm.deviceIndependentSize().toSize();

@@ -72,6 +72,27 @@ void DBGridHeader::paintSection(QPainter *painter, const QRect &rect, int logica
 {
     QHeaderView::paintSection(painter, rect, logical);
     const QRect button = buttonIn(rect, logical);
+    if (!isSortIndicatorShown() && sortIndicatorSection() == logical && m_grid->sortingAllowed()) {
+        const int side = 8;
+        const int right = button.isEmpty() ? rect.right() - 4 : button.left() - 3;
+        const QRectF r(
+            right - side, rect.top() + (rect.height() - side / 2.0) / 2, side, side / 2.0);
+        QPainterPath arrow;
+        if (sortIndicatorOrder() == Qt::AscendingOrder) {
+            arrow.moveTo(r.bottomLeft());
+            arrow.lineTo(r.bottomRight());
+            arrow.lineTo(r.center().x(), r.top());
+        } else {
+            arrow.moveTo(r.topLeft());
+            arrow.lineTo(r.topRight());
+            arrow.lineTo(r.center().x(), r.bottom());
+        }
+        arrow.closeSubpath();
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->fillPath(arrow, palette().buttonText());
+        painter->restore();
+    }
     if (button.isEmpty())
         return;
     painter->save();
