@@ -1,0 +1,239 @@
+#include "ayrinti_tahsilatu.h"
+
+#include "checkconnection.h"
+#include "connection.h"
+#include "dataset.h"
+#include "dbgrid.h"
+#include "excelexport.h"
+#include "hesapgrid.h"
+#include "messageseam.h"
+#include "proxim.h"
+#include "utils.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTableView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+std::function<void(const QString &)> &documentOpener()
+{
+    static std::function<void(const QString &)> opener;
+    return opener;
+}
+
+void openDocument(const QString &path)
+{
+    if (documentOpener())
+        documentOpener()(path);
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+class CloseAfter
+{
+public:
+    explicit CloseAfter(qv::SQLConnection &c)
+        : m_c(c)
+    {}
+    ~CloseAfter() { m_c.close(); }
+    CloseAfter(const CloseAfter &) = delete;
+    CloseAfter &operator=(const CloseAfter &) = delete;
+
+private:
+    qv::SQLConnection &m_c;
+};
+
+} // namespace
+
+QString ReceiptFilePath(int sirano)
+{
+    return DocumentsFolder() + QStringLiteral("/sanalposodeme") + QString::number(sirano)
+           + QStringLiteral(".pdf");
+}
+
+bool SaveReceipt(QIODevice *stream, std::int64_t boy, const QString &path)
+{
+    const std::optional<QByteArray> bytes = qv::DownloadStream(stream, boy);
+    if (!bytes)
+        return false;
+    // Written aside and renamed, so a failed write leaves no partial receipt.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(*bytes) != bytes->size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+void SetDocumentOpener(std::function<void(const QString &path)> opener)
+{
+    documentOpener() = std::move(opener);
+}
+
+Tayrinti_tahsilat::Tayrinti_tahsilat(QWidget *owner)
+    : QDialog(owner)
+    , TAH(std::make_unique<qv::Dataset>())
+{
+    setObjectName(QStringLiteral("ayrinti_tahsilat"));
+    setWindowTitle(QStringLiteral("Evrak Ayrıntı"));
+    resize(1064, 529);
+
+    cxGrid1 = new qv::DBGrid(this);
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    cxGrid1->view()->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
+    hesap::DefineColumns(*cxGrid1,
+                         {
+                             {u"Tarih", u"", 1, true},
+                             {u"Türü", u"", 1, true},
+                             {u"Cins", u"", 1, true},
+                             {u"EvrakNo", u"", 1, false},
+                             {u"Vade", u"", 1, true},
+                             {u"Tutar", u"", 1, true},
+                             {u"Kur", u"", 1, false, false},
+                             {u"KurTL", u"", 1, false, false},
+                             {u"Açıklama", u"", 1, true},
+                             {u"Döviz Tutar", u"", 1, false, false},
+                             {u"Ref", u"", 1, false},
+                             {u"Saat", u"", 1, false},
+                         });
+    hesap::SetupReadOnlyGrid(*cxGrid1);
+    cxGrid1->setDataset(TAH.get());
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addWidget(cxGrid1, 1);
+
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    auto *row = new QHBoxLayout(panel);
+    row->setContentsMargins(4, 4, 4, 4);
+    root->addWidget(panel);
+
+    belgeyaz = new QPushButton(QStringLiteral("PDF Al"), panel);
+    belgeyaz->setObjectName(QStringLiteral("belgeyaz"));
+    belgeyaz->setMinimumHeight(40);
+    belgeyaz->setAutoDefault(false);
+    belgeyaz->setVisible(false);
+    row->addWidget(belgeyaz, 0, Qt::AlignTop);
+    row->addStretch(1);
+
+    auto *buttons = new QVBoxLayout;
+    Kapat = new QPushButton(QStringLiteral("Kapat"), panel);
+    Kapat->setObjectName(QStringLiteral("Kapat"));
+    Button2 = new QPushButton(QStringLiteral("Excel Kaydet"), panel);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    for (QPushButton *b : {Kapat, Button2}) {
+        b->setAutoDefault(false);
+        b->setMinimumHeight(40);
+        buttons->addWidget(b);
+    }
+    row->addLayout(buttons);
+
+    connect(belgeyaz, &QPushButton::clicked, this, &Tayrinti_tahsilat::belgeyazClick);
+    connect(Kapat, &QPushButton::clicked, this, &Tayrinti_tahsilat::KapatClick);
+    connect(Button2, &QPushButton::clicked, this, &Tayrinti_tahsilat::Button2Click);
+}
+
+Tayrinti_tahsilat::~Tayrinti_tahsilat()
+{
+    cxGrid1->detach();
+}
+
+int Tayrinti_tahsilat::TahsilatAl(qv::SQLConnection &bagc, int IDNO)
+{
+    if (!qv::CheckConnection(bagc, true))
+        return 0;
+    CloseAfter closing(bagc);
+    TServerMethods1Client proxy(bagc.DBXConnection_());
+    qv::TableReader *reader = proxy.Tahsilat(IDNO);
+    const int receipt = proxy.SanalposSiranoVer(IDNO);
+    TAH->disableControls();
+    try {
+        if (reader)
+            qv::CopyReaderToDataset(*reader, *TAH);
+    } catch (...) {
+        TAH->enableControls();
+        throw;
+    }
+    TAH->enableControls();
+    return receipt;
+}
+
+void Tayrinti_tahsilat::EnIyile()
+{
+    qv::FormatFloatFields(*TAH);
+}
+
+void Tayrinti_tahsilat::KapatClick()
+{
+    close();
+}
+
+void Tayrinti_tahsilat::Button2Click()
+{
+    qv::ExportGridToExcel(*cxGrid1, this);
+}
+
+void Tayrinti_tahsilat::belgeyazClick()
+{
+    if (!bagim || sirano <= 0)
+        return;
+    const QString path = ReceiptFilePath(sirano);
+    if (QFile::exists(path))
+        QFile::remove(path);
+    try {
+        bagim->open();
+    } catch (const std::exception &e) {
+        qv::showDefaultError(e);
+        return;
+    }
+    {
+        CloseAfter closing(*bagim);
+        TServerMethods1Client proxy(bagim->DBXConnection_());
+        try {
+            std::int64_t boy = 0;
+            QIODevice *stream = proxy.SAnalPosPdfVer(sirano, boy);
+            if (stream)
+                stream->seek(0);
+            SaveReceipt(stream, boy, path);
+        } catch (const std::exception &) {
+            // A receipt that cannot be fetched leaves no file; nothing is said.
+        }
+    }
+    if (QFile::exists(path))
+        openDocument(path);
+}
+
+std::unique_ptr<Tayrinti_tahsilat> PrepareCollectionDetail(QWidget *owner,
+                                                           qv::SQLConnection &bagc,
+                                                           int IDNO)
+{
+    auto window = std::make_unique<Tayrinti_tahsilat>(owner);
+    int receipt = 0;
+    try {
+        receipt = window->TahsilatAl(bagc, IDNO);
+        window->EnIyile();
+    } catch (const std::exception &e) {
+        qv::showDefaultError(e);
+        return nullptr;
+    }
+    window->belgeyaz->setVisible(receipt > 0);
+    window->bagim = &bagc;
+    window->sirano = receipt;
+    return window;
+}
+
+void OpenCollectionDetail(QWidget *owner, qv::SQLConnection &bagc, int IDNO)
+{
+    if (auto window = PrepareCollectionDetail(owner, bagc, IDNO))
+        window->exec();
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+// Small pieces the account windows share: their grids' column tables, the
+// read-only grid look, the plain open-and-close of the main connection.
+
+#include <QString>
+
+#include <initializer_list>
+
+class QWidget;
+
+namespace qv {
+class DBGrid;
+class SQLConnection;
+} // namespace qv
+
+namespace hesap {
+
+// One grid column: caption empty = the header shows the field name.
+struct ColumnDef
+{
+    const char16_t *field;
+    const char16_t *caption;
+    int weight;
+    bool shown;
+    bool offered = true;
+};
+
+void DefineColumns(qv::DBGrid &grid, std::initializer_list<ColumnDef> defs);
+
+// Read-only, 40-pixel rows and header, footer row.
+void SetupReadOnlyGrid(qv::DBGrid &grid);
+
+// Stretches the visible columns' current widths to fill the grid's width.
+void FitColumnsToGridWidth(qv::DBGrid &grid);
+
+// Shows or hides a column and offers it in the customisation, or not.
+void ShowColumn(qv::DBGrid &grid, QStringView field, bool on);
+
+// Opens the connection without the retrying check and closes it again when
+// it goes, also after an error.
+class OpenedConnection
+{
+public:
+    explicit OpenedConnection(qv::SQLConnection &connection);
+    ~OpenedConnection();
+    OpenedConnection(const OpenedConnection &) = delete;
+    OpenedConnection &operator=(const OpenedConnection &) = delete;
+
+private:
+    qv::SQLConnection &m_connection;
+};
+
+// The width of the screen the widget is on.
+int ScreenWidthOf(const QWidget *widget);
+
+} // namespace hesap

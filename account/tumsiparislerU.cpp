@@ -1,0 +1,219 @@
+#include "tumsiparislerU.h"
+
+#include "Unit1.h"
+#include "baglantiu.h"
+#include "connection.h"
+#include "dataset.h"
+#include "dbgrid.h"
+#include "excelexport.h"
+#include "messageseam.h"
+#include "proxim.h"
+#include "siparisgrid.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+Ttumsiparisler::Ttumsiparisler(QWidget *parent)
+    : QDialog(parent)
+    , bakiyesepet(std::make_unique<qv::Dataset>())
+{
+    setObjectName(QStringLiteral("tumsiparisler"));
+    setWindowTitle(QStringLiteral("Sipariş Hareketleri"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    cxGrid1 = new qv::DBGrid(this);
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    layout->addWidget(cxGrid1, 1);
+
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    layout->addWidget(Panel1);
+    auto *row = new QHBoxLayout(Panel1);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->addStretch(1);
+    Button1 = new QPushButton(QStringLiteral("Kapat"), Panel1);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button2 = new QPushButton(QStringLiteral("Excel Kaydet"), Panel1);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    row->addWidget(Button1);
+    row->addWidget(Button2);
+    connect(Button1, &QPushButton::clicked, this, &Ttumsiparisler::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &Ttumsiparisler::Button2Click);
+
+    DefineColumns();
+    SetupOrderLineGrid(*cxGrid1);
+    cxGrid1->setDataset(bakiyesepet.get());
+    // The columns share the grid's width.
+    connect(cxGrid1, &qv::DBGrid::resized, this, &Ttumsiparisler::cxGrid1Resize);
+}
+
+Ttumsiparisler::~Ttumsiparisler()
+{
+    cxGrid1->detach();
+}
+
+void Ttumsiparisler::DefineColumns()
+{
+    DefineOrderColumns(*cxGrid1,
+                       {
+                           {u"VERILISTARIHI", u"Sipariş Tarihi", 1, true},
+                           {u"SIRANO", u"", 1, false, false},
+                           {u"SIPARISNO", u"Sipariş No", 1, false, false},
+                           {u"TARIH", u"Tarih", 1, false},
+                           {u"AKTAR", u"", 1, false, false},
+                           {u"STOKNO", u"", 1, false, false},
+                           {u"BARKOD", u"Barkod", 1, true},
+                           {u"FINISHKOD", u"FinishKod", 1, true},
+                           {u"OEMNO", u"OEMNo", 1, true},
+                           {u"STOKADI", u"Stok Açıklama", 1, true},
+                           {u"MIKTAR", u"Miktar", 1, true},
+                           {u"BIRIMFIYAT", u"Birim Fiyat", 1, true},
+                           {u"ILKFIYAT", u"İlk Fiyat", 1, false, false},
+                           {u"TUTAR", u"Tutar", 1, true},
+                           {u"INDIRIMORANI1", u"İn.Oranı%", 1, true},
+                           {u"INDIRIMORANI2", u"", 1, false, false},
+                           {u"INDIRIMORANI3", u"", 1, false, false},
+                           {u"INDIRIMTUTAR", u"İndirim Tutar", 1, false, false},
+                           {u"NETBIRIMFIYAT", u"Net Fiyat", 1, true},
+                           {u"KDV", u"", 1, true},
+                           {u"VERGITUTARI", u"Vergi Tutarı", 1, true},
+                           {u"NETTUTAR", u"Net Tutar", 1, true},
+                           {u"KUR", u"Kur", 1, false},
+                           {u"KURTL", u"", 1, false, false},
+                           {u"VERENIDNO", u"", 1, false, false},
+                           {u"SAAT", u"Saat", 1, false},
+                           {u"TESLIMID", u"", 1, false, false},
+                           {u"KARGOID", u"", 1, false, false},
+                           {u"ACIKLAMA", u"Açıklama", 1, false},
+                           {u"IDNO", u"", 1, false, false},
+                           {u"VERENSIRANO", u"", 1, false, false},
+                           {u"VEREN", u"Veren", 1, true},
+                           {u"CARIKOD", u"Cari Kod", 1, false, false},
+                           {u"CARIADI", u"Cari Adı", 1, false, false},
+                           {u"OEM1", u"", 1, false},
+                           {u"OEM3", u"", 1, false},
+                           {u"OEM2", u"", 1, false},
+                           {u"OEM4", u"", 1, false},
+                           {u"STOK_STOKNO", u"", 1, false, false},
+                           {u"URETICIKODU", u"", 1, false, false},
+                           {u"DIGERADI", u"", 1, false},
+                           {u"DPKOD", u"", 1, false},
+                           {u"MARKA", u"Marka", 1, false},
+                           {u"MODEL", u"Model", 1, false},
+                           {u"ANAGRUP", u"Ana Grup", 1, false},
+                           {u"OZELKOD", u"Özel Kod", 1, false},
+                           {u"PKOD", u"", 1, false},
+                           {u"TESLIM", u"", 1, false, false},
+                           {u"KARGO", u"", 1, false, false},
+                           {u"TESLIMEDILEN", u"Teslim Edilen", 1, true},
+                           {u"KALAN", u"Kalan Bakiye", 1, true},
+                           {u"IDNO", u"", 1, false, false},
+                           {u"STOKHAR_NO", u"", 1, false, false},
+                           {u"ELDEKI", u"Eldeki", 1, false, false},
+                           {u"DURUM", u"Durum", 1, true},
+                           {u"ALINANSIPARIS", u"", 1, false, false},
+                           {u"VERILENSIPARIS", u"", 1, false, false},
+                       });
+    // The stock status as its picture; the names are what the filter lists.
+    qv::DBGridColumn &durum = *cxGrid1->columnByFieldName(u"DURUM");
+    durum.setCellKind(qv::CellKind::Picture);
+    durum.setAlignment(Qt::AlignHCenter);
+    const struct
+    {
+        int value;
+        int picture;
+        const char16_t *name;
+    } statuses[] = {
+        {0, 4, u"Yok"},
+        {1, 0, u"Var"},
+        {2, 8, u"Telefon Açınız"},
+        {3, 2, u"Yolda"},
+        {4, 1, u"Özel Sipariş"},
+        {5, 5, u"Tedarik Sürecinde"},
+    };
+    for (const auto &s : statuses)
+        durum.addPicture(s.value, StatusPicture(s.picture), QString::fromUtf16(s.name));
+}
+
+void Ttumsiparisler::ApplyUserType(std::int32_t musteriTipi)
+{
+    if (musteriTipi == 1 || musteriTipi == 2) {
+        qv::DBGridColumn &eldeki = *cxGrid1->columnByFieldName(u"ELDEKI");
+        eldeki.setVisible(true);
+        eldeki.setOffered(true);
+    }
+    if (musteriTipi == 3) {
+        qv::DBGridColumn &durum = *cxGrid1->columnByFieldName(u"DURUM");
+        durum.setVisible(false);
+        durum.setOffered(false);
+    }
+}
+
+void Ttumsiparisler::Getir()
+{
+    bagim->open();
+    struct CloseAfter
+    {
+        qv::SQLConnection &c;
+        ~CloseAfter() { c.close(); }
+    } closing{*bagim};
+    TServerMethods1Client proxy(bagim->DBXConnection_());
+    qv::TableReader *reader = proxy.TumSiparislerVer(bilgi->CARINO(), stokno);
+    bakiyesepet->disableControls();
+    try {
+        if (reader)
+            qv::CopyReaderToDataset(*reader, *bakiyesepet);
+        qv::FormatFloatFields(*bakiyesepet);
+    } catch (...) {
+        bakiyesepet->enableControls();
+        throw;
+    }
+    bakiyesepet->enableControls();
+}
+
+void Ttumsiparisler::Goster()
+{
+    const QRect screen = ScreenRect(parentWidget() ? parentWidget()->window() : this);
+    move(screen.left() + 50, screen.top() + 50);
+    resize(screen.width() - 100, screen.height() - 150);
+}
+
+void Ttumsiparisler::Button1Click()
+{
+    close();
+}
+
+void Ttumsiparisler::Button2Click()
+{
+    qv::ExportGridToExcel(*cxGrid1, this);
+}
+
+void Ttumsiparisler::cxGrid1Resize()
+{
+    qv::WeightedColumnWidths(*cxGrid1);
+}
+
+bool OpenAllOrders(QWidget *owner,
+                   const qv::SQLConnection &bagc,
+                   const TSonucBilgisi &sbilgi,
+                   std::int32_t stokno)
+{
+    auto window = std::make_unique<Ttumsiparisler>(owner);
+    window->bilgi = std::make_unique<TSonucBilgisi>();
+    window->bilgi->Kopyala(sbilgi);
+    window->stokno = stokno;
+    window->bagim = bagc.clone();
+    window->ApplyUserType(sbilgi.MusteriTipi());
+    try {
+        window->Getir();
+    } catch (const std::exception &e) {
+        qv::showDefaultError(e);
+        return false;
+    }
+    window->Goster();
+    window->exec();
+    return true;
+}
