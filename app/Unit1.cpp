@@ -1,4 +1,5 @@
 #include "Unit1.h"
+#include "Unit1_p.h"
 
 #include "animatedpicture.h"
 #include "baglantiu.h"
@@ -10,6 +11,8 @@
 #include "dbgrid.h"
 #include "exitseam.h"
 #include "girisformu.h"
+#include "kullanicikayitu.h"
+#include "mailformu.h"
 #include "messageseam.h"
 #include "proxim.h"
 #include "stoklistesi.h"
@@ -57,9 +60,7 @@ static void initAssets()
 
 const QString CorporateWebAddress = QStringLiteral(QV_CORPORATE_WEB);
 
-namespace {
-
-constexpr int NarrowBoundary = 1152;
+namespace unit1 {
 
 QPixmap svgPixmap(const QString &path, QSize size)
 {
@@ -74,6 +75,23 @@ QPixmap svgPixmap(const QString &path, QSize size)
     renderer.render(&p, QRectF(QPointF(0, 0), QSizeF(size)));
     return pm;
 }
+
+QFont tahoma(int pixels, bool bold)
+{
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
+} // namespace unit1
+
+namespace {
+
+using unit1::svgPixmap;
+using unit1::tahoma;
+
+constexpr int NarrowBoundary = 1152;
 
 const QString StockPageName = QStringLiteral("Stok Listesi");
 
@@ -97,14 +115,6 @@ protected:
 private:
     std::function<bool(QKeyEvent &)> m_handler;
 };
-
-QFont tahoma(int pixels, bool bold)
-{
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
 
 // One grid column as the grids define it: caption empty = none.
 struct ColumnDef
@@ -462,6 +472,9 @@ void TForm1::BuildPages()
     DefineBasketColumns();
     DefineNewItemsColumns();
     DefineCampaignColumns();
+    SetupListGrids();
+    BuildStockMenu();
+    BuildBasketPage();
 
     cxGrid1->setDataset(stok.get());
     cxGrid2->setDataset(sepet.get());
@@ -477,6 +490,7 @@ void TForm1::BuildPages()
     connect(cxkampanyali, &qv::DBGrid::resized, this, &TForm1::cxkampanyaliResize);
 
     sPageControl1->setCurrentWidget(sstoklistesi);
+    connect(sPageControl1, &QTabWidget::currentChanged, this, &TForm1::PageShown);
 }
 
 void TForm1::BuildLegend()
@@ -977,9 +991,17 @@ void TForm1::G1Click()
     close();
 }
 
-void TForm1::M1Click() {}
+void TForm1::M1Click()
+{
+    Tmailform form(this, *sbilgi, *bagc);
+    execModal(form);
+}
 
-void TForm1::N4Click() {}
+void TForm1::N4Click()
+{
+    Tkullanicikayit form(this, *sbilgi, *bagc);
+    execModal(form);
+}
 
 void TForm1::R1Click() {}
 
@@ -1034,9 +1056,11 @@ void TForm1::LayoutStockGrid()
 {
     qv::DBGrid &g = *cxGrid1;
     const bool wide = MainWindowWidth() > NarrowBoundary;
+    // Campaign prices stay hidden from those who are shown no campaigns.
+    const bool campaigns = !sbilgi || sbilgi->MusteriTipi() != 4;
     for (const char16_t *field : {u"KDVDAHIL", u"NETFIYAT", u"KAMPFIYAT", u"LISTEFIYAT1"})
         if (qv::DBGridColumn *c = g.columnByFieldName(field))
-            c->setVisible(wide);
+            c->setVisible(wide && (campaigns || field != std::u16string_view(u"KAMPFIYAT")));
     qv::DBGridColumn *fiyatBilgisi = g.columnByFieldName(u"FiyatBilgisi");
     fiyatBilgisi->setVisible(!wide);
     g.setDataRowHeight(wide ? 60 : 100);
@@ -1223,8 +1247,11 @@ bool TForm1::cxGrid1DBTableView1FiyatBilgisiCustomDrawCell(QPainter &painter,
             return 0.0;
         return stok->value(std::size_t(row), col).toDouble();
     };
-    QString text = PriceSummaryText(
-        amount(u"LISTEFIYAT1"), amount(u"KAMPFIYAT"), amount(u"NETFIYAT"), amount(u"KDVDAHIL"));
+    const bool campaigns = !sbilgi || sbilgi->MusteriTipi() != 4;
+    QString text = PriceSummaryText(amount(u"LISTEFIYAT1"),
+                                    campaigns ? amount(u"KAMPFIYAT") : 0.0,
+                                    amount(u"NETFIYAT"),
+                                    amount(u"KDVDAHIL"));
     // The last line break would only add an empty line under the text.
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.chop(1);

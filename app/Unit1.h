@@ -9,11 +9,14 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 class QAction;
 class QChar;
 class QCloseEvent;
+class QDialog;
 class QLabel;
 class QMenu;
 class QPainter;
@@ -22,10 +25,12 @@ class QPushButton;
 class QTabWidget;
 class QToolButton;
 class PageLoad;
+class QGroupBox;
 class TSonucBilgisi;
 
 namespace qv {
 class AnimatedPicture;
+class TableData;
 class DBGrid;
 class Dataset;
 class SQLConnection;
@@ -45,6 +50,10 @@ QPixmap StatusPicture(int index);
 // The tab icons, 32 x 32, by icon index 0..12; null out of range.
 inline constexpr int TabIconCount = 13;
 QPixmap TabIcon(int index);
+
+// An open dataset with at least one row; with at least one marked line.
+bool HasRows(const qv::Dataset &dataset);
+bool HasLinesToSend(const qv::Dataset &dataset);
 
 // The corporate web site the general menu opens; the caption shows its host.
 extern const QString CorporateWebAddress;
@@ -127,6 +136,78 @@ public:
     // The text the last search sent, as typed.
     QString lastStockSearchText() const { return m_lastStockSearchText; }
 
+    // --- the stock list's rows ---
+    void cxGrid1DBTableView1DblClick();
+    void S2Click();
+    void S3Click();
+    // "Sipariş Bakiyeleriniz": the open order balances of the account.
+    void B1Click();
+    void StokHareketleri1Click();
+    // Double-click or "Sepete Ekle": the dialog on the basket line of the
+    // item when it is in the basket, for a new line otherwise.
+    void OpenStockEntry();
+    void ShowStockMovements();
+    // Runs the modal windows this window opens; a test may take them over.
+    std::function<void(QDialog &)> execDialog;
+
+    // --- new and campaign items ---
+    void syenilerShow();
+    void skampanyaliShow();
+    struct ListLoadResult
+    {
+        bool failed = true;
+        int count = 0;
+        std::shared_ptr<qv::TableData> table; // the list, for the UI thread to take
+    };
+    // Background steps on a connection clone; they touch no window.
+    static ListLoadResult LoadNewItems(qv::SQLConnection &connection, std::int32_t carino);
+    static ListLoadResult LoadCampaignItems(qv::SQLConnection &connection,
+                                            std::int32_t carino,
+                                            std::int32_t satici);
+    void cxGridDBTableView5DblClick();
+    void cxGridDBTableViewkampanyaliDblClick();
+    bool newItemsLoading() const;
+    bool campaignItemsLoading() const;
+
+    // --- the add-to-basket dialog ---
+    void OpenStockListDialog(std::int32_t stokno);
+    void OpenNewItemDialog(std::int32_t stokno);
+    void OpenCampaignItemDialog(std::int32_t stokno);
+    void OpenBasketLineDialog(std::int32_t sirano);
+    void AddToBasket(qv::Dataset &source,
+                     double quantity,
+                     double price,
+                     double d1,
+                     double d2,
+                     double d3,
+                     double d4);
+    void UpdateBasketLine(std::int32_t lineNo, double quantity, double price);
+    // The server picture of a stock item into a picture control.
+    void LoadStockPicture(std::int32_t stokno, qv::AnimatedPicture &control);
+
+    // --- the basket page ---
+    void ssepetShow();
+    // On the UI thread (with totals and caption) or as a page load's step.
+    void LoadBasket();
+    void FinishBasketLoad();
+    void ComputeBasketTotals();
+    bool UpdateLineSelection(std::int32_t line, std::int32_t selection);
+    void CariBakiyeUyariBak();
+    void cxGridDBTableView1DblClick();
+    void Deitir1Click();
+    void SatrSil1Click();
+    void HepsiniSil1Click();
+    void Button4Click();
+    void Button5Click();
+    void Button1Click();
+    void Button2Click();
+    bool basketLoading() const;
+    // Sending: true when the order was saved.
+    bool SendOrder(std::int32_t carrier,
+                   std::int32_t cargoType,
+                   const QString &message,
+                   std::int32_t deliveryKind);
+
     // --- column layout of the four weighted grids ---
     void LayoutStockGrid();
     void LayoutBasketGrid();
@@ -203,6 +284,37 @@ public:
     QWidget *RealTimeMarquee1;
     QLabel *Image3;
 
+    // Stock list pop-up.
+    QMenu *popstok;
+    QAction *S2;
+    QAction *N5;
+    QAction *B1;
+    QAction *N9;
+    QAction *S3;
+    QAction *N11;
+    QAction *StokHareketleri1;
+
+    // Basket page.
+    QWidget *panelsec;
+    QPushButton *Button4;
+    QPushButton *Button5;
+    QLabel *lbluyarbakiye;
+    QWidget *Panel4;
+    QGroupBox *GroupBox1;
+    QLabel *aratoplaml;
+    QLabel *indiriml;
+    QLabel *nettutarl;
+    QLabel *vergil;
+    QLabel *geneltoplaml;
+    QPushButton *Button1;
+    QPushButton *Button2;
+    QMenu *PopupMenu1;
+    QAction *Deitir1;
+    QAction *Sil1;
+    QAction *SatrSil1;
+    QAction *N1;
+    QAction *HepsiniSil1;
+
     QMenu *Genelmenu;
     QAction *M1;
     QAction *N8;
@@ -230,10 +342,24 @@ private:
     void DefineNewItemsColumns();
     void DefineCampaignColumns();
     void SetupStockGrid();
+    void SetupListGrids();
+    void BuildStockMenu();
+    void BuildBasketPage();
     void StartStockSearch();
+    void PageShown(int index);
+    // The line of the basket for a stock number, loading the basket first
+    // when it was never loaded; 0 when the item is not in it.
+    std::int32_t BasketLineOf(std::int32_t stokno);
+    void OpenListEntry(qv::DBGrid &grid, qv::Dataset &dataset, bool campaign);
+    void FillDialogFromList(class Tstokayarinti &dialog, qv::Dataset &source);
+    int execModal(QDialog &dialog);
+    void SetAllMarks(std::int32_t mark);
 
     int m_screenWidth = 0;
     bool m_shownOnce = false;
     PageLoad *m_stockSearch = nullptr; // owned by this window (QObject parent)
+    PageLoad *m_newItemsLoad = nullptr;
+    PageLoad *m_campaignLoad = nullptr;
+    PageLoad *m_basketLoad = nullptr;
     QString m_lastStockSearchText;
 };
