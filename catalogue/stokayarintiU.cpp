@@ -230,7 +230,10 @@ Tstokayarinti::Tstokayarinti(QWidget *owner, std::int32_t _stokno)
                                 edindirim3,
                                 edindirim4})
         e->installEventFilter(this);
-    connect(adet, &QSpinBox::textChanged, this, &Tstokayarinti::adetChange);
+    // The box's own signal keeps quiet while its value stays clamped; the
+    // arithmetic follows the text as typed.
+    connect(
+        adet->findChild<QLineEdit *>(), &QLineEdit::textChanged, this, &Tstokayarinti::adetChange);
     connect(ParcaliTus1, &QPushButton::clicked, this, &Tstokayarinti::ParcaliTus1Click);
     connect(ParcaliTus2, &QPushButton::clicked, this, &Tstokayarinti::ParcaliTus2Click);
     adet->setFocus();

@@ -138,6 +138,14 @@ void DevDatabase::ensureSchema()
         tx.commit();
     }
     // Later versions add their migration steps here, one per version.
+    if (version == 1) {
+        DevTransaction tx(db);
+        devExec(db,
+                QStringLiteral(
+                    "CREATE TABLE STOKRESIM (STOKNO INTEGER PRIMARY KEY, RESIM BLOB NOT NULL)"));
+        devExec(db, QStringLiteral("INSERT INTO schema_version (version) VALUES (2)"));
+        tx.commit();
+    }
 
     if (devScalar(db, QStringLiteral("SELECT COUNT(*) FROM AYAR")).toInt() == 0) {
         QElapsedTimer timer;

@@ -284,6 +284,11 @@ const char *const kSchema[] = {
         ACILIS INTEGER NOT NULL DEFAULT 1,
         RESIM BLOB NOT NULL))",
 
+    // Pictures uploaded for an item; without one the item's picture is drawn.
+    R"(CREATE TABLE STOKRESIM (
+        STOKNO INTEGER PRIMARY KEY,
+        RESIM BLOB NOT NULL))",
+
     // 1 header (GIF), 2 upper strip (GIF), 3 lower scrolling banner (BMP).
     R"(CREATE TABLE BANNER (
         SIRANO INTEGER PRIMARY KEY,

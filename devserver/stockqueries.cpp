@@ -218,6 +218,14 @@ QByteArray DevDatabase::stockPicture(int stokno)
         if (auto it = m_impl->pictures.find(stokno); it != m_impl->pictures.end())
             return it->second;
     }
+    {
+        // An uploaded picture is served as it was stored, whatever it holds.
+        DevQuery uploaded(connection(),
+                          QStringLiteral("SELECT RESIM FROM STOKRESIM WHERE STOKNO = ?"));
+        uploaded.bind(0, stokno).exec();
+        if (uploaded.next())
+            return uploaded.value(0).toByteArray();
+    }
     DevQuery q(connection(),
                QStringLiteral(
                    "SELECT RESIM, MARKA, ANAGRUP, ADI, URETICIKODU FROM STOK WHERE STOKNO = ?"));

@@ -167,6 +167,22 @@ TEST(DevDatabaseSeed, ReopeningKeepsTheDataAndDoesNotSeedAgain)
     EXPECT_EQ(contentDigest(*again), before);
 }
 
+TEST(DevDatabaseSeed, AFirstVersionDatabaseGetsTheUploadedPicturesTable)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("db.sqlite"));
+    {
+        auto db = openDb(path, 50);
+        devExec(db->connection(), QStringLiteral("DROP TABLE STOKRESIM"));
+        devExec(db->connection(), QStringLiteral("UPDATE schema_version SET version = 1"));
+    }
+    auto again = openDb(path, 50);
+    EXPECT_EQ(again->schemaVersion(), 2);
+    devExec(again->connection(),
+            QStringLiteral("INSERT INTO STOKRESIM (STOKNO, RESIM) VALUES (1, x'00')"));
+    EXPECT_EQ(again->stockPicture(1), QByteArray(1, '\0'));
+}
+
 TEST(DevDatabaseSeed, ANewerSchemaIsRefused)
 {
     QTemporaryDir dir;
