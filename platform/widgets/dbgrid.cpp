@@ -4,6 +4,7 @@
 #include "dbgriddelegate.h"
 #include "dbgridfilter.h"
 #include "dbgridfooter.h"
+#include "dbgridgroup.h"
 
 #include <QCollator>
 #include <QFrame>
@@ -15,6 +16,7 @@
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTimer>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -193,6 +195,21 @@ QString DBGridColumn::summaryFormat() const
     return m_summary == SummaryKind::Count ? QStringLiteral("0") : QStringLiteral("#,###,##0.00");
 }
 
+void DBGridColumn::setGroupSummary(SummaryKind kind, const QString &format)
+{
+    m_groupSummary = kind;
+    m_groupSummaryFormat = format;
+    m_grid->groupSummariesChanged();
+}
+
+QString DBGridColumn::groupSummaryFormat() const
+{
+    if (!m_groupSummaryFormat.isEmpty())
+        return m_groupSummaryFormat;
+    return m_groupSummary == SummaryKind::Count ? QStringLiteral("0")
+                                                : QStringLiteral("#,###,##0.00");
+}
+
 void DBGridColumn::setCellKind(CellKind kind)
 {
     m_kind = kind;
@@ -343,6 +360,8 @@ DBGrid::~DBGrid()
     m_datasetModel->setDataset(nullptr);
     // The children ask the columns while they go; the columns die first otherwise.
     delete m_footer;
+    delete m_tree;
+    delete m_groupModel;
     delete m_view;
 }
 
@@ -394,8 +413,11 @@ Dataset *DBGrid::dataset() const
 
 void DBGrid::beginUpdate()
 {
-    if (m_lockCount++ == 0)
+    if (m_lockCount++ == 0) {
         m_view->setUpdatesEnabled(false);
+        if (m_tree)
+            m_tree->setUpdatesEnabled(false);
+    }
 }
 
 void DBGrid::endUpdate()
@@ -405,13 +427,23 @@ void DBGrid::endUpdate()
     if (--m_lockCount == 0) {
         m_view->setUpdatesEnabled(true);
         m_view->viewport()->update();
+        if (m_tree) {
+            m_tree->setUpdatesEnabled(true);
+            m_tree->viewport()->update();
+        }
     }
 }
 
 void DBGrid::bestFit()
 {
     beginUpdate();
-    m_view->resizeColumnsToContents();
+    if (grouped()) {
+        for (int c = 0; c < columnCount(); ++c)
+            if (!m_tree->isColumnHidden(c))
+                m_tree->resizeColumnToContents(c);
+    } else {
+        m_view->resizeColumnsToContents();
+    }
     endUpdate();
 }
 
@@ -660,15 +692,32 @@ QWidget *DBGrid::openColumnChooser()
     return list->parentWidget();
 }
 
+int DBGrid::datasetRowOf(const QModelIndex &viewIndex) const
+{
+    if (!viewIndex.isValid())
+        return -1;
+    if (grouped())
+        return m_groupModel->datasetRow(viewIndex);
+    return m_proxy->mapToSource(viewIndex).row();
+}
+
 int DBGrid::focusedRow() const
 {
-    const QModelIndex current = m_view->currentIndex();
-    return current.isValid() ? m_proxy->mapToSource(current).row() : -1;
+    return datasetRowOf(activeView()->currentIndex());
 }
 
 void DBGrid::setFocusedRow(int row)
 {
     const int col = std::max(0, focusedColumn());
+    if (grouped()) {
+        const QModelIndex at = m_groupModel->indexOfDatasetRow(row, col);
+        if (at.isValid())
+            m_tree->expand(at.parent()); // a focused row is a visible row
+        m_tree->setCurrentIndex(at);
+        if (at.isValid())
+            m_tree->scrollTo(at);
+        return;
+    }
     const QModelIndex at = m_proxy->mapFromSource(m_columnModel->index(row, col));
     m_view->setCurrentIndex(at);
     if (at.isValid())
@@ -677,10 +726,10 @@ void DBGrid::setFocusedRow(int row)
 
 int DBGrid::focusedColumn() const
 {
-    const QModelIndex current = m_view->currentIndex();
+    const QModelIndex current = activeView()->currentIndex();
     if (current.isValid())
         return current.column();
-    const QHeaderView *header = m_view->horizontalHeader();
+    const QHeaderView *header = activeHeader();
     for (int v = 0; v < header->count(); ++v) {
         const int logical = header->logicalIndex(v);
         if (!header->isSectionHidden(logical))
@@ -756,6 +805,7 @@ void DBGrid::columnVisibilityChanged(DBGridColumn &c)
     if (c.visible())
         m_view->setColumnWidth(c.index(), c.width());
     m_syncing = false;
+    syncTreeColumns();
 }
 
 void DBGrid::columnWidthChanged(DBGridColumn &c)
@@ -764,6 +814,8 @@ void DBGrid::columnWidthChanged(DBGridColumn &c)
         return; // applied when it is shown
     m_syncing = true;
     m_view->setColumnWidth(c.index(), c.width());
+    if (m_tree)
+        m_tree->setColumnWidth(c.index(), c.width());
     m_syncing = false;
 }
 
@@ -781,6 +833,198 @@ void DBGrid::syncColumnsToView()
             m_view->setColumnWidth(c->index(), c->width());
     }
     m_syncing = false;
+    syncTreeColumns();
+}
+
+// --- grouping ---
+
+void DBGrid::buildGroupView()
+{
+    m_groupModel = new DBGridGroupModel(this, m_proxy);
+    m_tree = new QTreeView(this);
+    m_tree->setObjectName(QStringLiteral("groupView"));
+    auto *header = new DBGridHeader(this);
+    m_tree->setHeader(header);
+    header->setMinimumSectionSize(4);
+    header->setDefaultAlignment(Qt::AlignCenter);
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    header->setSectionsMovable(true);
+    header->setSortIndicatorShown(false);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    m_tree->setModel(m_groupModel);
+    m_tree->setItemDelegate(new DBGridGroupDelegate(
+        m_groupModel, static_cast<QStyledItemDelegate *>(m_view->itemDelegate()), m_tree));
+    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tree->setAlternatingRowColors(true);
+    m_tree->setPalette(m_view->palette());
+    m_tree->setUniformRowHeights(true);
+    m_tree->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_tree->setSortingEnabled(m_view->isSortingEnabled());
+    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    static_cast<QVBoxLayout *>(layout())->insertWidget(0, m_tree);
+    m_footer->watch(m_tree);
+
+    connect(header, &DBGridHeader::filterButtonClicked, this, [this](int logical) {
+        openFilterPopup(logical);
+    });
+    connect(m_groupModel, &QAbstractItemModel::modelReset, this, &DBGrid::afterGroupReset);
+    connect(m_tree, &QTreeView::expanded, this, [this](const QModelIndex &at) {
+        m_expandedGroups.insert(m_groupModel->groupKey(at.row() / 2));
+    });
+    connect(m_tree, &QTreeView::collapsed, this, [this](const QModelIndex &at) {
+        m_expandedGroups.remove(m_groupModel->groupKey(at.row() / 2));
+    });
+    connect(m_tree, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        const int row = m_groupModel->datasetRow(index);
+        if (row >= 0)
+            emit doubleClicked(row);
+    });
+    connect(m_tree, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        if (!m_menu)
+            return;
+        const QModelIndex at = m_tree->indexAt(pos);
+        if (at.isValid())
+            m_tree->setCurrentIndex(at);
+        m_menu->popup(m_tree->viewport()->mapToGlobal(pos));
+    });
+    connect(header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+        if (m_syncing || logical < 0 || logical >= columnCount() || size <= 0)
+            return;
+        DBGridColumn &c = column(logical);
+        if (c.visible())
+            c.m_width = size;
+    });
+}
+
+void DBGrid::setGroupColumn(int column, Qt::SortOrder order)
+{
+    if (column >= columnCount())
+        column = -1;
+    if (column < 0 && !m_groupModel)
+        return;
+    if (!m_groupModel)
+        buildGroupView();
+    m_expandedGroups.clear();
+    m_groupModel->setGroupColumn(column, order);
+    m_tree->setVisible(column >= 0);
+    m_view->setVisible(column < 0);
+    m_footer->invalidate();
+}
+
+int DBGrid::groupColumn() const
+{
+    return m_groupModel ? m_groupModel->groupColumn() : -1;
+}
+
+int DBGrid::groupCount() const
+{
+    return grouped() ? m_groupModel->groupCount() : 0;
+}
+
+QVariant DBGrid::groupValue(int group) const
+{
+    return grouped() ? m_groupModel->groupValue(group) : QVariant();
+}
+
+QString DBGrid::groupText(int group) const
+{
+    return grouped() ? m_groupModel->groupText(group) : QString();
+}
+
+int DBGrid::groupRowCount(int group) const
+{
+    return grouped() ? m_groupModel->groupRowCount(group) : 0;
+}
+
+QString DBGrid::groupFooterText(int group, int column) const
+{
+    return grouped() ? m_groupModel->footerText(group, column) : QString();
+}
+
+bool DBGrid::groupExpanded(int group) const
+{
+    return grouped() && group >= 0 && group < groupCount()
+           && m_tree->isExpanded(m_groupModel->groupIndex(group));
+}
+
+void DBGrid::setGroupExpanded(int group, bool expanded)
+{
+    if (grouped() && group >= 0 && group < groupCount())
+        m_tree->setExpanded(m_groupModel->groupIndex(group), expanded);
+}
+
+void DBGrid::collapseAll()
+{
+    if (!grouped())
+        return;
+    m_expandedGroups.clear();
+    m_tree->collapseAll();
+}
+
+void DBGrid::expandAll()
+{
+    if (!grouped())
+        return;
+    // The tree does not signal each group here; remember them for reloads.
+    for (int g = 0; g < m_groupModel->groupCount(); ++g)
+        m_expandedGroups.insert(m_groupModel->groupKey(g));
+    m_tree->expandAll();
+}
+
+QAbstractItemView *DBGrid::activeView() const
+{
+    return grouped() ? static_cast<QAbstractItemView *>(m_tree) : m_view;
+}
+
+QHeaderView *DBGrid::activeHeader() const
+{
+    return grouped() ? m_tree->header() : m_view->horizontalHeader();
+}
+
+void DBGrid::groupSummariesChanged()
+{
+    // The footers are computed with the groups.
+    if (grouped())
+        m_groupModel->setGroupColumn(m_groupModel->groupColumn(), m_groupModel->groupOrder());
+}
+
+void DBGrid::syncTreeColumns()
+{
+    if (!m_tree)
+        return;
+    const bool was = m_syncing;
+    m_syncing = true;
+    for (const auto &c : m_columns) {
+        m_tree->setColumnHidden(c->index(), !c->visible());
+        if (c->visible())
+            m_tree->setColumnWidth(c->index(), c->width());
+    }
+    // The expand arrows go in the first column on screen; the grouped
+    // column itself is usually hidden.
+    const QHeaderView *header = m_tree->header();
+    for (int v = 0; v < header->count(); ++v) {
+        const int logical = header->logicalIndex(v);
+        if (!header->isSectionHidden(logical)) {
+            m_tree->setTreePosition(logical);
+            break;
+        }
+    }
+    m_syncing = was;
+}
+
+void DBGrid::afterGroupReset()
+{
+    syncTreeColumns();
+    const QSet<QString> keep = m_expandedGroups;
+    for (int g = 0; g < m_groupModel->groupCount(); ++g) {
+        const QModelIndex at = m_groupModel->groupIndex(g);
+        if (keep.contains(m_groupModel->groupKey(g)))
+            m_tree->expand(at);
+    }
+    m_expandedGroups = keep;
 }
 
 void WeightedColumnWidths(DBGrid &grid)

@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QList>
 #include <QPixmap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -26,8 +27,12 @@ class QMenu;
 class QPainter;
 class QSortFilterProxyModel;
 class QStyleOptionViewItem;
+class QAbstractItemView;
+class QHeaderView;
+class QModelIndex;
 class QTableView;
 class QTimer;
+class QTreeView;
 
 namespace qv {
 
@@ -36,6 +41,7 @@ class DatasetModel;
 class DBGrid;
 class DBGridFilterProxy;
 class DBGridFooter;
+class DBGridGroupModel;
 class DBGridHeader;
 class GridColumnModel;
 
@@ -70,6 +76,10 @@ public:
     void setSummary(SummaryKind kind, const QString &format = {});
     SummaryKind summaryKind() const { return m_summary; }
     QString summaryFormat() const;
+    // The summary under this column in each group's footer (grouped grids).
+    void setGroupSummary(SummaryKind kind, const QString &format = {});
+    SummaryKind groupSummaryKind() const { return m_groupSummary; }
+    QString groupSummaryFormat() const;
 
     // --- cells ---
     CellKind cellKind() const { return m_kind; }
@@ -110,6 +120,8 @@ private:
     int m_width = 64;
     SummaryKind m_summary = SummaryKind::None;
     QString m_summaryFormat;
+    SummaryKind m_groupSummary = SummaryKind::None;
+    QString m_groupSummaryFormat;
     CellKind m_kind = CellKind::Text;
     std::map<int, std::pair<QPixmap, QString>> m_pictures;
     std::optional<std::pair<QPixmap, QString>> m_nullPicture;
@@ -183,6 +195,30 @@ public:
     void clearFilter();
     QWidget *openFilterPopup(int column); // a check list of the column's values
 
+    // --- grouping ---
+    // Groups the rows by a column's value, groups in the given order; -1
+    // goes back to the plain table. A grouped grid shows a tree: a group row
+    // per value that can be collapsed, followed by the group's footer with
+    // the columns' group summaries, visible also while collapsed. The grid
+    // footer keeps summing over all rows.
+    void setGroupColumn(int column, Qt::SortOrder order = Qt::AscendingOrder);
+    int groupColumn() const;
+    bool grouped() const { return groupColumn() >= 0; }
+    int groupCount() const;
+    QVariant groupValue(int group) const;
+    QString groupText(int group) const; // "caption : value"
+    int groupRowCount(int group) const;
+    QString groupFooterText(int group, int column) const;
+    bool groupExpanded(int group) const;
+    void setGroupExpanded(int group, bool expanded);
+    void collapseAll(); // nothing to do without groups
+    void expandAll();
+    QTreeView *groupView() const { return m_tree; } // nullptr until first grouped
+    DBGridGroupModel *groupModel() const { return m_groupModel; }
+    // The view on screen: the table, or the tree while grouped.
+    QAbstractItemView *activeView() const;
+    QHeaderView *activeHeader() const;
+
     // --- focus, menu, customisation ---
     int focusedRow() const; // dataset row, -1 when none
     void setFocusedRow(int row);
@@ -209,15 +245,23 @@ private:
     void syncColumnsToView();
     bool incrementalSearch(const QString &typed);
     void summariesChanged();
+    void groupSummariesChanged();
+    void buildGroupView();
+    void syncTreeColumns();
+    void afterGroupReset();
+    int datasetRowOf(const QModelIndex &viewIndex) const;
 
     std::vector<std::unique_ptr<DBGridColumn>> m_columns;
-    DatasetModel *m_datasetModel;   // owned by this widget (QObject parent)
-    GridColumnModel *m_columnModel; // owned by this widget
-    DBGridFilterProxy *m_proxy;     // owned by this widget
-    QTableView *m_view;             // child widget
-    DBGridHeader *m_header;         // owned by the view
-    DBGridFooter *m_footer;         // child widget
-    QTimer *m_searchTimer;          // owned by this widget
+    DatasetModel *m_datasetModel;             // owned by this widget (QObject parent)
+    GridColumnModel *m_columnModel;           // owned by this widget
+    DBGridFilterProxy *m_proxy;               // owned by this widget
+    QTableView *m_view;                       // child widget
+    DBGridHeader *m_header;                   // owned by the view
+    DBGridFooter *m_footer;                   // child widget
+    QTimer *m_searchTimer;                    // owned by this widget
+    DBGridGroupModel *m_groupModel = nullptr; // owned by this widget; made when first grouped
+    QTreeView *m_tree = nullptr;              // child widget; made when first grouped
+    QSet<QString> m_expandedGroups;           // group keys, kept across reloads
     QMenu *m_menu = nullptr;
     QString m_search;
     int m_lockCount = 0;

@@ -8,16 +8,23 @@
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QTableView>
+#include <QTreeView>
 
 namespace qv {
 
 DBGridFooter::DBGridFooter(DBGrid *grid, QTableView *view)
     : QWidget(grid)
     , m_grid(grid)
-    , m_view(view)
 {
     setObjectName(QStringLiteral("footer"));
-    QHeaderView *header = view->horizontalHeader();
+    watch(view);
+}
+
+void DBGridFooter::watch(QAbstractItemView *view)
+{
+    auto *table = qobject_cast<QTableView *>(view);
+    auto *tree = qobject_cast<QTreeView *>(view);
+    QHeaderView *header = table ? table->horizontalHeader() : tree->header();
     const auto repaint = [this] {
         update();
     };
@@ -90,7 +97,7 @@ void DBGridFooter::compute() const
 
 QRect DBGridFooter::cellRect(int column) const
 {
-    const QHeaderView *header = m_view->horizontalHeader();
+    const QHeaderView *header = m_grid->activeHeader();
     if (column < 0 || column >= header->count() || header->isSectionHidden(column))
         return {};
     // The header's origin in our coordinates: the view's frame and row indicator.
@@ -108,7 +115,7 @@ void DBGridFooter::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), palette().window());
-    const QHeaderView *header = m_view->horizontalHeader();
+    const QHeaderView *header = m_grid->activeHeader();
     const int origin = header->mapTo(m_grid, QPoint(0, 0)).x() - x();
     p.setClipRect(QRect(origin, 0, header->width(), height()));
     p.setPen(palette().color(QPalette::Mid));

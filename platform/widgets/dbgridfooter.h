@@ -8,6 +8,7 @@
 
 #include <vector>
 
+class QAbstractItemView;
 class QTableView;
 
 namespace qv {
@@ -19,6 +20,9 @@ class DBGridFooter : public QWidget
     Q_OBJECT
 public:
     DBGridFooter(DBGrid *grid, QTableView *view);
+    // Follows another view of the grid too (the tree of a grouped grid); the
+    // cells are placed by whichever view the grid shows.
+    void watch(QAbstractItemView *view);
 
     void invalidate(); // the rows changed: recompute when next asked
     QString text(int column) const;
@@ -33,7 +37,6 @@ private:
     void compute() const;
 
     DBGrid *m_grid;
-    QTableView *m_view;
     mutable std::vector<QString> m_texts;
     mutable bool m_dirty = true;
 };
