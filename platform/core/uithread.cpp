@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QSemaphore>
 #include <QThread>
 
 #include <exception>
+#include <memory>
 
 namespace qv {
 
@@ -16,26 +18,43 @@ bool isUiThread()
 
 void runOnUiThreadBlocking(const std::function<void()> &fn)
 {
+    // Once the application is going, its thread runs no more events and waits
+    // for the pool: a hand-over then would never return. It is dropped.
+    if (QCoreApplication::closingDown())
+        return;
     QCoreApplication *app = QCoreApplication::instance();
     // Without an application there is no UI thread to wait for.
     if (!app || isUiThread()) {
         fn();
         return;
     }
-    // Exceptions must not cross the event loop; carry them back to the caller.
-    std::exception_ptr error;
+    // Shared with the queued call, which may outlive a caller that gave up.
+    struct HandOver
+    {
+        std::function<void()> fn;
+        std::exception_ptr error;
+        QSemaphore done;
+    };
+    auto h = std::make_shared<HandOver>();
+    h->fn = fn;
     QMetaObject::invokeMethod(
         app,
-        [&fn, &error] {
+        [h] {
+            // Exceptions must not cross the event loop; carry them back.
             try {
-                fn();
+                h->fn();
             } catch (...) {
-                error = std::current_exception();
+                h->error = std::current_exception();
             }
+            h->done.release();
         },
-        Qt::BlockingQueuedConnection);
-    if (error)
-        std::rethrow_exception(error);
+        Qt::QueuedConnection);
+    while (!h->done.tryAcquire(1, 50)) {
+        if (QCoreApplication::closingDown())
+            return;
+    }
+    if (h->error)
+        std::rethrow_exception(h->error);
 }
 
 void postToUiThread(std::function<void()> fn)
