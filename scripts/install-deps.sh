@@ -10,6 +10,7 @@ PACKAGES=(
   libboost-dev libsimdjson-dev libxlsxwriter-dev libsqlite3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-liberation fonts-dejavu-core xauth locales
+  libreoffice-calc-nogui
 )
 
 missing=()

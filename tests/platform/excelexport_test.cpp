@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -362,6 +363,44 @@ TEST_F(ExcelExport, NumbersStayPlainUnderATurkishNumericLocale)
     sheet = readSheet(written);
     EXPECT_EQ(sheet.text(QStringLiteral("C2")), QStringLiteral("1234.5"));
     EXPECT_EQ(sheet.text(QStringLiteral("E2")), QStringLiteral("45838.25"));
+}
+
+// What a spreadsheet program makes of the workbook, read back as CSV by
+// LibreOffice running under a Turkish locale.
+TEST_F(ExcelExport, LibreOfficeReadsTheNumbersBackUnderATurkishLocale)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    std::setlocale(LC_NUMERIC, "tr_TR.UTF-8");
+    const QString written = qv::ExportGridToExcelFile(grid, path(QStringLiteral("geri.xlsx")));
+    std::setlocale(LC_NUMERIC, before.c_str());
+
+    QProcess lo;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("tr_TR.UTF-8"));
+    env.insert(QStringLiteral("HOME"), dir.path());
+    lo.setProcessEnvironment(env);
+    // Comma separated, UTF-8, each cell as shown.
+    lo.start(soffice,
+             {QStringLiteral("--headless"),
+              QStringLiteral("--convert-to"),
+              QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true"),
+              QStringLiteral("--outdir"),
+              dir.path(),
+              written});
+    ASSERT_TRUE(lo.waitForFinished(120000));
+    QFile csv(path(QStringLiteral("geri.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << lo.readAllStandardError().toStdString();
+    const QString text = QString::fromUtf8(csv.readAll());
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Barkod,Miktar,Birim Fiyat,Sipariş Tarihi")))
+        << text.toStdString();
+    // Numbers shown with the Turkish separators, text and dates as written.
+    EXPECT_TRUE(text.contains(QStringLiteral("\n0986-BOSCH,3,\"1.234,50\",30.06.2025")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\nTRW-ĞÜŞİÖÇ,12,\"0,25\",29.06.2025")))
+        << text.toStdString();
 }
 
 TEST_F(ExcelExport, ExistingFileIsReplaced)
