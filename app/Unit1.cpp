@@ -1,6 +1,7 @@
 #include "Unit1.h"
 #include "Unit1_p.h"
 
+#include "RealTimeMarquee.h"
 #include "animatedpicture.h"
 #include "baglantiu.h"
 #include "beklesinu.h"
@@ -238,6 +239,7 @@ TForm1::TForm1(QWidget *parent)
     BuildPages();
     BuildLegend();
     BuildTicker();
+    BuildPromotions();
 
     root->addWidget(Panel1);
     root->addWidget(Panel2);
@@ -249,8 +251,9 @@ TForm1::TForm1(QWidget *parent)
 
 TForm1::~TForm1()
 {
+    StopStartupContent();
     // The grids read the datasets until they go; detach them first.
-    for (qv::DBGrid *g : {cxGrid1, cxGrid2, cxGrid6, cxkampanyali})
+    for (qv::DBGrid *g : {cxGrid1, cxGrid2, cxGrid6, cxkampanyali, cxGrid3, cxGrid5})
         g->detach();
 }
 
@@ -475,6 +478,7 @@ void TForm1::BuildPages()
     SetupListGrids();
     BuildStockMenu();
     BuildBasketPage();
+    BuildAccountPages();
 
     cxGrid1->setDataset(stok.get());
     cxGrid2->setDataset(sepet.get());
@@ -541,27 +545,28 @@ void TForm1::BuildTicker()
     QPalette pal = Panel5->palette();
     pal.setColor(QPalette::Window, Qt::white);
     Panel5->setPalette(pal);
-    auto *row = new QHBoxLayout(Panel5);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    // The lower banner, when there is one, scrolls above the ticker text.
+    auto *column = new QVBoxLayout(Panel5);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
 
-    kayanyazi = new QWidget(Panel5);
+    RealTimeMarquee1 = new TRealTimeMarquee(Panel5);
+    RealTimeMarquee1->setObjectName(QStringLiteral("RealTimeMarquee1"));
+    RealTimeMarquee1->setVisible(false);
+    column->addWidget(RealTimeMarquee1);
+
+    kayanyazi = new TRealTimeMarquee(Panel5);
     kayanyazi->setObjectName(QStringLiteral("kayanyazi"));
     kayanyazi->setFixedHeight(40);
     QFont tickerFont(QStringLiteral("Arial"));
     tickerFont.setPixelSize(24);
     kayanyazi->setFont(tickerFont);
-    row->addWidget(kayanyazi, 1);
-
-    RealTimeMarquee1 = new QWidget(Panel5);
-    RealTimeMarquee1->setObjectName(QStringLiteral("RealTimeMarquee1"));
-    RealTimeMarquee1->setVisible(false);
-    row->addWidget(RealTimeMarquee1);
+    kayanyazi->SetSpacing(5);
+    column->addWidget(kayanyazi);
 
     Image3 = new QLabel(Panel5);
     Image3->setObjectName(QStringLiteral("Image3"));
     Image3->setVisible(false);
-    row->addWidget(Image3);
 }
 
 void TForm1::DefineStockColumns()
@@ -914,42 +919,7 @@ void TForm1::AnaBilgiAl()
                        + QStringLiteral(" email: ") + sbilgi->SaticiMail());
 }
 
-void TForm1::StartStartupContent()
-{
-    QPointer<TForm1> self(this);
-    Async([self] {
-        if (self)
-            self->LoadStartupContent();
-    })->Await([self] {
-        if (self)
-            self->ShowOpeningScreens();
-    });
-}
-
-void TForm1::LoadStartupContent()
-{
-    QPointer<TForm1> self(this);
-    qv::runOnUiThreadBlocking([self] {
-        if (self)
-            self->AnaBilgiAl();
-    });
-    LoadTicker();
-    BannerREsimAl();
-    BannerREsimAlUst();
-    BannerREsimAlAlt();
-    AcilisReklamAdetAl();
-    BalonYaz();
-}
-
-// Ticker text, banners, opening-screen count, balloon counters and the
-// opening screens come with the announcements and promotions.
-void TForm1::LoadTicker() {}
-void TForm1::BannerREsimAl() {}
-void TForm1::BannerREsimAlUst() {}
-void TForm1::BannerREsimAlAlt() {}
-void TForm1::AcilisReklamAdetAl() {}
-void TForm1::BalonYaz() {}
-void TForm1::ShowOpeningScreens() {}
+// The start-up content step is with the announcements and promotions.
 
 // --- handlers ---
 
@@ -1003,9 +973,7 @@ void TForm1::N4Click()
     execModal(form);
 }
 
-void TForm1::R1Click() {}
-
-void TForm1::musteritusClick() {}
+// R1Click and musteritusClick: Unit1_salesperson.cpp.
 
 void TForm1::webitemClick()
 {

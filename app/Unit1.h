@@ -5,10 +5,12 @@
 // the main connection, the page datasets and the login record, and runs the
 // start-up steps in their fixed order.
 
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,7 +28,13 @@ class QTabWidget;
 class QToolButton;
 class PageLoad;
 class QGroupBox;
+class QIODevice;
+class QImage;
+class QTableWidget;
+class TMarqueeItem;
+class TRealTimeMarquee;
 class TSonucBilgisi;
+class Tbakiyesiparisler;
 
 namespace qv {
 class AnimatedPicture;
@@ -34,6 +42,7 @@ class TableData;
 class DBGrid;
 class Dataset;
 class SQLConnection;
+class TableReader;
 class UpperCaseEdit;
 } // namespace qv
 
@@ -99,6 +108,21 @@ public:
     void BalonYaz();
     void ShowOpeningScreens();
 
+    // --- announcements and promotions ---
+    // Reads a banner stream of its announced size and shows it (1 header,
+    // 2 upper strip, 3 lower scrolling banner); from any thread.
+    void ShowBannerStream(int banner, QIODevice *stream, std::int64_t size);
+    void RealTimeMarquee1DrawItem(TRealTimeMarquee *Sender, TMarqueeItem *Item, QImage &Bitmap);
+    // The balloon captions of every row of the reader; from any thread.
+    void BalonYazRows(qv::TableReader &rows);
+    void sTabSheetduyuruShow();
+    bool LoadAnnouncements();
+    void cxGridduyuruBandedDuyuruDblClick();
+    // "#KAMPANYA#", "#YENİ#" or a stock search text.
+    void FollowTarget(const QString &target);
+    bool startupContentRunning() const { return m_startupRunning; }
+    bool announcementsLoading() const;
+
     // --- handlers ---
     void FormCloseQuery(bool &CanClose);
     void G1Click();
@@ -107,6 +131,9 @@ public:
     void R1Click();
     void webitemClick();
     void musteritusClick();
+    // "Başka Cari Seç": the customer selection, then the window follows the
+    // chosen customer.
+    void SelectOtherCustomer();
     void cxGrid1Resize();
     void cxGrid2Resize();
     void cxGrid6Resize();
@@ -208,6 +235,27 @@ public:
                    const QString &message,
                    std::int32_t deliveryKind);
 
+    // --- previous orders, statement, balances and payment pages ---
+    void soncekiShow();
+    void S1Click(); // "Siparişi İncele"
+    void cxGridDBTableView2DblClick();
+    void SipariBakiyeleriniz1Click();
+    void T1Click(); // "Tüm Siparişler": every stock item
+    static ListLoadResult LoadPreviousOrders(qv::SQLConnection &connection, std::int32_t carino);
+    bool previousOrdersLoading() const;
+    void sccariekstreShow();
+    void H1Click(); // "Hareket İncele"
+    void cxGridDBTableView4DblClick();
+    static ListLoadResult LoadStatement(qv::SQLConnection &connection, std::int32_t carino);
+    bool statementLoading() const;
+    // The balances window lives only while its page is shown.
+    void sTabbakiyelerShow();
+    void sTabbakiyelerHide();
+    // Blocks on its own clone for the balance, as the page always did.
+    QString GetAccountStatus();
+    void ssShow();
+    Tbakiyesiparisler *benimbakiyesiparisler = nullptr; // owned by sTabbakiyeler
+
     // --- column layout of the four weighted grids ---
     void LayoutStockGrid();
     void LayoutBasketGrid();
@@ -276,13 +324,23 @@ public:
     qv::DBGrid *cxGrid2;
     qv::DBGrid *cxGrid6;
     qv::DBGrid *cxkampanyali;
+    qv::DBGrid *cxGrid3; // previous orders
+    qv::DBGrid *cxGrid5; // account statement
+    QMenu *poponceki;
+    QAction *S1;
+    QAction *SipariBakiyeleriniz1;
+    QAction *T1;
+    QMenu *popekstre;
+    QAction *H1;
 
     QWidget *Panel3;
     QLabel *Label4;
     QWidget *Panel5;
-    QWidget *kayanyazi;
-    QWidget *RealTimeMarquee1;
+    TRealTimeMarquee *kayanyazi;
+    TRealTimeMarquee *RealTimeMarquee1;
     QLabel *Image3;
+    // The announcements tab; columns picture, title (hidden), target (hidden).
+    QTableWidget *cxGridduyuru;
 
     // Stock list pop-up.
     QMenu *popstok;
@@ -337,6 +395,9 @@ private:
     void BuildLegend();
     void BuildTicker();
     void BuildMenu();
+    void BuildPromotions();
+    // Lets a running start-up step end before the window goes.
+    void StopStartupContent();
     void DefineStockColumns();
     void DefineBasketColumns();
     void DefineNewItemsColumns();
@@ -345,6 +406,7 @@ private:
     void SetupListGrids();
     void BuildStockMenu();
     void BuildBasketPage();
+    void BuildAccountPages();
     void StartStockSearch();
     void PageShown(int index);
     // The line of the basket for a stock number, loading the basket first
@@ -361,5 +423,13 @@ private:
     PageLoad *m_newItemsLoad = nullptr;
     PageLoad *m_campaignLoad = nullptr;
     PageLoad *m_basketLoad = nullptr;
+    PageLoad *m_previousOrdersLoad = nullptr;
+    PageLoad *m_statementLoad = nullptr;
+    QWidget *m_shownPage = nullptr; // the page whose hiding is still to come
     QString m_lastStockSearchText;
+    PageLoad *m_announcementsLoad = nullptr;
+    bool m_startupRunning = false;
+    std::atomic<bool> m_startupBackground{false};
+    std::atomic<bool> m_closing{false};
+    QImage m_lowerBanner; // under RealTimeMarquee1's lock: its timer thread reads it
 };

@@ -213,12 +213,23 @@ void TForm1::PageShown(int index)
     if (!sbilgi)
         return;
     QWidget *page = sPageControl1->widget(index);
+    if (m_shownPage == sTabbakiyeler && page != sTabbakiyeler)
+        sTabbakiyelerHide();
+    m_shownPage = page;
     if (page == syeniler)
         syenilerShow();
     else if (page == skampanyali)
         skampanyaliShow();
     else if (page == ssepet)
         ssepetShow();
+    else if (page == sonceki)
+        soncekiShow();
+    else if (page == sccariekstre)
+        sccariekstreShow();
+    else if (page == sTabbakiyeler)
+        sTabbakiyelerShow();
+    else if (page == ss)
+        ssShow();
 }
 
 int TForm1::execModal(QDialog &dialog)

@@ -11,6 +11,7 @@
 #include "formistekyeniu.h"
 #include "messageseam.h"
 #include "proxim.h"
+#include "seccariu.h"
 #include "uppercaseedit.h"
 #include "utils.h"
 
@@ -552,14 +553,18 @@ void Tgirisform::ShowRequestForm()
 
 bool Tgirisform::ChooseCustomer()
 {
-    // The customer selection window is not part of this version yet; a
-    // salesperson cannot work without a customer, so this counts as no choice.
-    ShowMessageDialog(QStringLiteral("Müşteri seçimi bu sürümde henüz kullanılamıyor."),
-                      int(qv::DialogKind::Information),
-                      qv::buttonSet({qv::mbOK}),
-                      qv::mbOK,
-                      this);
-    return false;
+    Tseccari window(this);
+    window.bag = bagim;
+    window.bilgim = Bilgim;
+    try {
+        window.SepetSayisiYaz();
+        window.TusSonuclari();
+    } catch (const std::exception &e) {
+        // Without its counters the window does not open: no customer chosen.
+        qv::showDefaultError(e);
+        return false;
+    }
+    return window.exec() == QDialog::Accepted;
 }
 
 void Tgirisform::Button2Click()

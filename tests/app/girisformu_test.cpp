@@ -307,22 +307,6 @@ INSTANTIATE_TEST_SUITE_P(Accounts,
                              CredentialCase{"DEMO-BAYI-0001", "bayi1", "1234", true, true},
                              CredentialCase{"DEMO-BAYI-0004", "BAYI4", "1234", true, true}));
 
-TEST_F(LoginWindow, SalespersonWithoutCustomerSelectionEndsTheProgram)
-{
-    qv::MessageSeam::setAutoAnswer(qv::mrOk);
-    open(QStringLiteral("DEMO-SATICI-0001"));
-    type(QStringLiteral("SATICI1"), QStringLiteral("1234"));
-    login();
-
-    EXPECT_EQ(exitCode, 0);
-    EXPECT_NE(form->result(), int(QDialog::Accepted));
-    const auto info
-        = messagesWithText(QStringLiteral("Müşteri seçimi bu sürümde henüz kullanılamıyor."));
-    ASSERT_EQ(info.size(), 1);
-    EXPECT_EQ(info.first().kind, int(qv::DialogKind::Information));
-    EXPECT_TRUE(messagesWithText(WrongCredentials).isEmpty());
-}
-
 TEST_F(LoginWindow, UnregisteredComputerGetsTheRequestFormThenEnds)
 {
     qv::MessageSeam::setAutoAnswer(qv::mrOk);
@@ -744,11 +728,18 @@ TEST_F(MainWindowLogin, StartupContentFillsTheHeaderOnTheUiThread)
 {
     form->sbilgi->setADI(QStringLiteral("BAYI2"));
     form->sbilgi->setCariAdi(QStringLiteral("ÖRNEK OTO"));
+    form->bagc->params()[QStringLiteral("HostName")] = QStringLiteral("127.0.0.1");
+    // The opening screens the server offers are closed unseen.
+    form->execDialog = [](QDialog &d) {
+        d.reject();
+    };
+    qv::MessageSeam::setAutoAnswer(qv::mrOk);
     form->StartStartupContent();
     // The step runs in the background and hands the labels over.
     EXPECT_TRUE(QTest::qWaitFor(
         [this] { return form->kullanicilbl->text() == QStringLiteral("BAYI2"); }, 10000));
     EXPECT_EQ(form->cariadilbl->text(), QStringLiteral("ÖRNEK OTO"));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !form->startupContentRunning(); }, 60000));
 }
 
 } // namespace
