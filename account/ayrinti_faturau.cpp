@@ -25,21 +25,6 @@ namespace {
 
 const QString Money = QStringLiteral("#,###,##0.00");
 
-// Closes the main connection when the fetch is done, also after an error.
-class CloseAfter
-{
-public:
-    explicit CloseAfter(qv::SQLConnection &c)
-        : m_c(c)
-    {}
-    ~CloseAfter() { m_c.close(); }
-    CloseAfter(const CloseAfter &) = delete;
-    CloseAfter &operator=(const CloseAfter &) = delete;
-
-private:
-    qv::SQLConnection &m_c;
-};
-
 void copyInto(qv::TableReader *reader, qv::Dataset &dataset)
 {
     dataset.disableControls();
@@ -226,7 +211,7 @@ bool Tayrinti_fatura::FaturaAl(qv::SQLConnection &bagc, int CARINO, int IDNO)
 {
     if (!qv::CheckConnection(bagc, true))
         return false;
-    CloseAfter closing(bagc);
+    qv::CloseAfter closing(bagc);
     TServerMethods1Client proxy(bagc.DBXConnection_());
     copyInto(proxy.FaturaGetir(CARINO, IDNO), *fatura);
     return true;
@@ -236,7 +221,7 @@ bool Tayrinti_fatura::FaturaAltAl(qv::SQLConnection &bagc, int IDNO)
 {
     if (!qv::CheckConnection(bagc, true))
         return false;
-    CloseAfter closing(bagc);
+    qv::CloseAfter closing(bagc);
     TServerMethods1Client proxy(bagc.DBXConnection_());
     copyInto(proxy.FaturaAltGetir(IDNO), *alt);
     return true;

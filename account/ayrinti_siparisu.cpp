@@ -24,38 +24,6 @@ const QString MoneyFormat = QStringLiteral("#,###,##0.00");
 // At least two integer digits: a total below 10 reads "05,00".
 const QString GrandTotalFormat = QStringLiteral("#,###,##00.00");
 
-// The main connection is open only for one call sequence, also when it fails.
-class CloseAfter
-{
-public:
-    explicit CloseAfter(qv::SQLConnection &c)
-        : m_c(c)
-    {}
-    ~CloseAfter() { m_c.close(); }
-    CloseAfter(const CloseAfter &) = delete;
-    CloseAfter &operator=(const CloseAfter &) = delete;
-
-private:
-    qv::SQLConnection &m_c;
-};
-
-// Controls of a dataset stay disabled only while it is refilled or walked.
-class ControlsDisabled
-{
-public:
-    explicit ControlsDisabled(qv::Dataset &d)
-        : m_d(d)
-    {
-        m_d.disableControls();
-    }
-    ~ControlsDisabled() { m_d.enableControls(); }
-    ControlsDisabled(const ControlsDisabled &) = delete;
-    ControlsDisabled &operator=(const ControlsDisabled &) = delete;
-
-private:
-    qv::Dataset &m_d;
-};
-
 QLabel *valueLabel(const char *name, QWidget *parent, Qt::Alignment align = Qt::AlignLeft)
 {
     auto *l = new QLabel(parent);
@@ -90,7 +58,7 @@ TSiparisToplami OrderTotals(qv::Dataset &lines)
         return v.isNull() ? 0.0 : v.toDouble();
     };
     TSiparisToplami t;
-    ControlsDisabled quiet(lines);
+    qv::ControlsDisabled quiet(lines);
     for (bool more = lines.first(); more && !lines.eof(); more = lines.next()) {
         t.Toplam = qv::RoundTo2Decimals(t.Toplam + amount(tutar));
         t.Indirim = qv::RoundTo2Decimals(t.Indirim + amount(indirim));
@@ -321,10 +289,10 @@ bool LoadOrderLines(qv::SQLConnection &bagc,
 {
     if (!qv::CheckConnection(bagc, true))
         return false;
-    const CloseAfter closing(bagc);
+    const qv::CloseAfter closing(bagc);
     TServerMethods1Client proxy(bagc.DBXConnection_());
     qv::TableReader *reader = proxy.SiparisAyrintisi2(sbilgi.CARINO(), IDNO);
-    const ControlsDisabled quiet(sepet);
+    const qv::ControlsDisabled quiet(sepet);
     if (reader)
         qv::CopyReaderToDataset(*reader, sepet);
     qv::FormatFloatFields(sepet);
@@ -335,7 +303,7 @@ bool LoadOrderFooter(qv::SQLConnection &bagc, TSiparisDipAyrinti &asagi, int IDN
 {
     if (!qv::CheckConnection(bagc, true))
         return false;
-    const CloseAfter closing(bagc);
+    const qv::CloseAfter closing(bagc);
     TServerMethods1Client proxy(bagc.DBXConnection_());
     // Both callers look the order up by its number alone.
     if (const TSiparisDipAyrinti *dip = proxy.SiparisAytintisiDip(0, IDNO))

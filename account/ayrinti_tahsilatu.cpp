@@ -35,20 +35,6 @@ void openDocument(const QString &path)
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-class CloseAfter
-{
-public:
-    explicit CloseAfter(qv::SQLConnection &c)
-        : m_c(c)
-    {}
-    ~CloseAfter() { m_c.close(); }
-    CloseAfter(const CloseAfter &) = delete;
-    CloseAfter &operator=(const CloseAfter &) = delete;
-
-private:
-    qv::SQLConnection &m_c;
-};
-
 } // namespace
 
 QString ReceiptFilePath(int sirano)
@@ -152,7 +138,7 @@ int Tayrinti_tahsilat::TahsilatAl(qv::SQLConnection &bagc, int IDNO)
 {
     if (!qv::CheckConnection(bagc, true))
         return 0;
-    CloseAfter closing(bagc);
+    qv::CloseAfter closing(bagc);
     TServerMethods1Client proxy(bagc.DBXConnection_());
     qv::TableReader *reader = proxy.Tahsilat(IDNO);
     const int receipt = proxy.SanalposSiranoVer(IDNO);
@@ -197,7 +183,7 @@ void Tayrinti_tahsilat::belgeyazClick()
         return;
     }
     {
-        CloseAfter closing(*bagim);
+        qv::CloseAfter closing(*bagim);
         TServerMethods1Client proxy(bagim->DBXConnection_());
         try {
             std::int64_t boy = 0;

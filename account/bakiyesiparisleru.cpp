@@ -36,23 +36,6 @@ namespace {
 constexpr int NarrowBoundary = 1152;
 const QString Money = QStringLiteral("#,###,##0.00");
 
-// Controls come back on however the copy ends.
-class ControlsDisabled
-{
-public:
-    explicit ControlsDisabled(qv::Dataset &d)
-        : m_d(d)
-    {
-        m_d.disableControls();
-    }
-    ~ControlsDisabled() { m_d.enableControls(); }
-    ControlsDisabled(const ControlsDisabled &) = delete;
-    ControlsDisabled &operator=(const ControlsDisabled &) = delete;
-
-private:
-    qv::Dataset &m_d;
-};
-
 QLabel *plainLabel(const char *name, QWidget *parent)
 {
     auto *l = new QLabel(parent);
@@ -382,7 +365,7 @@ void Tbakiyesiparisler::BakiyeAlalim()
         hesap::OpenedConnection open(*bagim);
         TServerMethods1Client proxy(bagim->DBXConnection_());
         qv::TableReader *reader = proxy.BakiyelerVer2(bilgi->CARINO());
-        ControlsDisabled disabled(*bakiyesepet);
+        qv::ControlsDisabled disabled(*bakiyesepet);
         if (reader)
             qv::CopyReaderToDataset(*reader, *bakiyesepet);
         qv::FormatFloatFields(*bakiyesepet);
@@ -401,7 +384,7 @@ void Tbakiyesiparisler::ToplamHesapla()
     double t = 0;
     double i = 0;
     {
-        ControlsDisabled disabled(d);
+        qv::ControlsDisabled disabled(d);
         const int tutar = d.fieldIndex(u"TUTAR");
         const int indirim = d.fieldIndex(u"INDIRIMTUTAR");
         for (std::size_t row = 0; row < d.recordCount(); ++row) {

@@ -2,30 +2,9 @@
 
 #include "dataset.h"
 
-namespace {
-
-// Controls come back on however the loop ends.
-class ControlsDisabled
-{
-public:
-    explicit ControlsDisabled(qv::Dataset &d)
-        : m_d(d)
-    {
-        m_d.disableControls();
-    }
-    ~ControlsDisabled() { m_d.enableControls(); }
-    ControlsDisabled(const ControlsDisabled &) = delete;
-    ControlsDisabled &operator=(const ControlsDisabled &) = delete;
-
-private:
-    qv::Dataset &m_d;
-};
-
-} // namespace
-
 void ComputeStatementBalance(qv::Dataset &EKSTRE)
 {
-    ControlsDisabled guard(EKSTRE);
+    qv::ControlsDisabled guard(EKSTRE);
     double balance = 0;
     for (bool on = EKSTRE.first(); on; on = EKSTRE.next()) {
         EKSTRE.edit();

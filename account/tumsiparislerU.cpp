@@ -155,23 +155,13 @@ void Ttumsiparisler::ApplyUserType(std::int32_t musteriTipi)
 void Ttumsiparisler::Getir()
 {
     bagim->open();
-    struct CloseAfter
-    {
-        qv::SQLConnection &c;
-        ~CloseAfter() { c.close(); }
-    } closing{*bagim};
+    const qv::CloseAfter closing(*bagim);
     TServerMethods1Client proxy(bagim->DBXConnection_());
     qv::TableReader *reader = proxy.TumSiparislerVer(bilgi->CARINO(), stokno);
-    bakiyesepet->disableControls();
-    try {
-        if (reader)
-            qv::CopyReaderToDataset(*reader, *bakiyesepet);
-        qv::FormatFloatFields(*bakiyesepet);
-    } catch (...) {
-        bakiyesepet->enableControls();
-        throw;
-    }
-    bakiyesepet->enableControls();
+    const qv::ControlsDisabled quiet(*bakiyesepet);
+    if (reader)
+        qv::CopyReaderToDataset(*reader, *bakiyesepet);
+    qv::FormatFloatFields(*bakiyesepet);
 }
 
 void Ttumsiparisler::Goster()

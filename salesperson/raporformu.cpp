@@ -43,33 +43,13 @@ void declare(qv::Dataset &ds, std::initializer_list<qv::FieldDef> fields)
 // Copies a report into its dataset; the declared fields must match.
 void fill(qv::Dataset &ds, qv::TableReader *reader, bool toFirst)
 {
-    ds.disableControls();
-    try {
-        if (reader)
-            qv::CopyReaderToDataset(*reader, ds);
-        qv::FormatFloatFields(ds);
-        if (toFirst)
-            ds.first();
-    } catch (...) {
-        ds.enableControls();
-        throw;
-    }
-    ds.enableControls();
+    const qv::ControlsDisabled quiet(ds);
+    if (reader)
+        qv::CopyReaderToDataset(*reader, ds);
+    qv::FormatFloatFields(ds);
+    if (toFirst)
+        ds.first();
 }
-
-class CloseAfter
-{
-public:
-    explicit CloseAfter(qv::SQLConnection &c)
-        : m_c(c)
-    {}
-    ~CloseAfter() { m_c.close(); }
-    CloseAfter(const CloseAfter &) = delete;
-    CloseAfter &operator=(const CloseAfter &) = delete;
-
-private:
-    qv::SQLConnection &m_c;
-};
 
 } // namespace
 
@@ -238,7 +218,7 @@ void Traporform::ReportOrdersReceived()
     bag->close();
     if (!qv::CheckConnection(*bag, false))
         return;
-    CloseAfter closing(*bag);
+    qv::CloseAfter closing(*bag);
     TServerMethods1Client proxy(bag->DBXConnection_());
     qv::TableReader *reader = proxy.RaporAlinanSiparisler(
         copyOf(*sbilgi), dayNumberOf(tarih1->date()), dayNumberOf(tarih2->date()));
@@ -252,7 +232,7 @@ void Traporform::ReportStockSold()
     bag->close();
     if (!qv::CheckConnection(*bag, false))
         return;
-    CloseAfter closing(*bag);
+    qv::CloseAfter closing(*bag);
     TServerMethods1Client proxy(bag->DBXConnection_());
     qv::TableReader *reader = proxy.RaporEnCokSatilanStoklar(
         copyOf(*sbilgi), dayNumberOf(tarih1->date()), dayNumberOf(tarih2->date()));

@@ -256,6 +256,24 @@ private:
 // "Additional columns must be added after the prescribed columns.".
 void CopyReaderToDataset(TableReader &reader, Dataset &dataset);
 
+// A dataset's controls stay disabled while it is refilled or walked, and come
+// back on however that ends.
+class ControlsDisabled
+{
+public:
+    explicit ControlsDisabled(Dataset &d)
+        : m_d(d)
+    {
+        m_d.disableControls();
+    }
+    ~ControlsDisabled() { m_d.enableControls(); }
+    ControlsDisabled(const ControlsDisabled &) = delete;
+    ControlsDisabled &operator=(const ControlsDisabled &) = delete;
+
+private:
+    Dataset &m_d;
+};
+
 // Gives every plain floating-point field the money format "#,###,##0.00".
 void FormatFloatFields(Dataset &dataset);
 

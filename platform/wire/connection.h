@@ -63,6 +63,21 @@ private:
     std::unique_ptr<DBXConnection> m_dbx;
 };
 
+// Closes a connection when a call sequence is done, also after an error.
+class CloseAfter
+{
+public:
+    explicit CloseAfter(SQLConnection &c)
+        : m_c(c)
+    {}
+    ~CloseAfter() { m_c.close(); }
+    CloseAfter(const CloseAfter &) = delete;
+    CloseAfter &operator=(const CloseAfter &) = delete;
+
+private:
+    SQLConnection &m_c;
+};
+
 // A typed parameter slot of a command, addressed by ordinal.
 class DBXParameter
 {
