@@ -5,8 +5,10 @@
 #include "schema.h"
 #include "seed.h"
 #include "sqlutil.h"
+#include "stockkeys.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QThread>
 
@@ -108,6 +110,9 @@ QSqlDatabase DevDatabase::connection() const
     // WAL lets the many reading threads run beside one writer.
     devExec(db, QStringLiteral("PRAGMA journal_mode = WAL"));
     devExec(db, QStringLiteral("PRAGMA synchronous = NORMAL"));
+    // A search reads thousands of rows; mapped pages are read in place
+    // instead of copied into each connection's own small cache.
+    devExec(db, QStringLiteral("PRAGMA mmap_size = 1073741824"));
     return db;
 }
 
@@ -144,6 +149,24 @@ void DevDatabase::ensureSchema()
                 QStringLiteral(
                     "CREATE TABLE STOKRESIM (STOKNO INTEGER PRIMARY KEY, RESIM BLOB NOT NULL)"));
         devExec(db, QStringLiteral("INSERT INTO schema_version (version) VALUES (2)"));
+        tx.commit();
+    }
+    if (version >= 1 && version <= 2) {
+        // The search keys name items by their place in name order.
+        DevTransaction tx(db);
+        devExec(db, QStringLiteral("ALTER TABLE STOK ADD COLUMN ADISIRA INTEGER"));
+        devExec(db, QStringLiteral("ALTER TABLE STOK_KOD RENAME TO STOK_KOD_V2"));
+        devExec(db, QStringLiteral("ALTER TABLE STOK_KELIME RENAME TO STOK_KELIME_V2"));
+        static const QRegularExpression created(QStringLiteral(
+            "^CREATE (UNIQUE INDEX IX_STOK_ADISIRA|TABLE STOK_KOD|TABLE STOK_KELIME) "));
+        for (const QString &sql : devSchemaStatements()) {
+            if (created.match(sql).hasMatch())
+                devExec(db, sql);
+        }
+        devFillStockKeys(db, QStringLiteral("STOK_KOD_V2"), QStringLiteral("STOK_KELIME_V2"));
+        devExec(db, QStringLiteral("DROP TABLE STOK_KOD_V2"));
+        devExec(db, QStringLiteral("DROP TABLE STOK_KELIME_V2"));
+        devExec(db, QStringLiteral("INSERT INTO schema_version (version) VALUES (3)"));
         tx.commit();
     }
 

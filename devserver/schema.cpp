@@ -102,22 +102,26 @@ const char *const kSchema[] = {
         KALAN DOUBLE PRECISION NOT NULL DEFAULT 0,
         ALINANSIPARIS DOUBLE PRECISION NOT NULL DEFAULT 0,
         VERILENSIPARIS DOUBLE PRECISION NOT NULL DEFAULT 0,
-        EKLEMETARIHI DOUBLE PRECISION NOT NULL DEFAULT 0))",
+        EKLEMETARIHI DOUBLE PRECISION NOT NULL DEFAULT 0,
+        ADISIRA INTEGER))",
 
     // Search keys: every code of an item (barcode, OEM numbers, producer,
     // finish codes) and every word of its texts, folded by searchKey().
-    // Prefix searches are range scans on the primary keys. Derived from STOK
-    // by whoever writes it, so no foreign key (and no index on STOKNO).
+    // Prefix searches are range scans on the primary keys. The items are
+    // named by STOK.ADISIRA, their place in (ADI, STOKNO) order: sorting the
+    // hits is sorting small integers, and only the rows returned are read
+    // from STOK.
+    // Derived from STOK by devFillStockKeys(), so no foreign key.
     // WITHOUT ROWID keeps the key tables to one b-tree each (half the
     // size); drop the clause on other databases.
     R"(CREATE TABLE STOK_KOD (
         KOD TEXT NOT NULL,
-        STOKNO INTEGER NOT NULL,
-        PRIMARY KEY (KOD, STOKNO)) WITHOUT ROWID)",
+        ADISIRA INTEGER NOT NULL,
+        PRIMARY KEY (KOD, ADISIRA)) WITHOUT ROWID)",
     R"(CREATE TABLE STOK_KELIME (
         KELIME TEXT NOT NULL,
-        STOKNO INTEGER NOT NULL,
-        PRIMARY KEY (KELIME, STOKNO)) WITHOUT ROWID)",
+        ADISIRA INTEGER NOT NULL,
+        PRIMARY KEY (KELIME, ADISIRA)) WITHOUT ROWID)",
 
     // Account prices. The most specific rule wins: STOKNO, then MARKA with
     // ANAGRUP, MARKA, ANAGRUP, then the account's general rule (all NULL).
@@ -320,6 +324,7 @@ const char *const kSchema[] = {
 
     "CREATE INDEX IX_CARI_SATICI ON CARI (SATICINO)",
     "CREATE INDEX IX_KULLANICI_CARI ON KULLANICI (CARINO)",
+    "CREATE UNIQUE INDEX IX_STOK_ADISIRA ON STOK (ADISIRA)",
     "CREATE INDEX IX_STOK_MARKA ON STOK (MARKA)",
     "CREATE INDEX IX_STOK_ANAGRUP ON STOK (ANAGRUP)",
     "CREATE INDEX IX_STOK_YENI ON STOK (YENI)",

@@ -5,6 +5,7 @@
 #include "schema.h"
 #include "searchtext.h"
 #include "sqlutil.h"
+#include "stockkeys.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -970,12 +971,21 @@ private:
                          QStringLiteral("KALAN"),          QStringLiteral("ALINANSIPARIS"),
                          QStringLiteral("VERILENSIPARIS"), QStringLiteral("EKLEMETARIHI")},
                         30);
+        // The keys wait by STOKNO until every item is in and has its place
+        // in name order.
+        devExec(m_db,
+                QStringLiteral(
+                    "CREATE TEMP TABLE SEED_KOD (KOD TEXT NOT NULL, STOKNO INTEGER NOT NULL)"));
+        devExec(
+            m_db,
+            QStringLiteral(
+                "CREATE TEMP TABLE SEED_KELIME (KELIME TEXT NOT NULL, STOKNO INTEGER NOT NULL)"));
         BatchInsert kod(m_db,
-                        QStringLiteral("STOK_KOD"),
+                        QStringLiteral("temp.SEED_KOD"),
                         {QStringLiteral("KOD"), QStringLiteral("STOKNO")},
                         200);
         BatchInsert kelime(m_db,
-                           QStringLiteral("STOK_KELIME"),
+                           QStringLiteral("temp.SEED_KELIME"),
                            {QStringLiteral("KELIME"), QStringLiteral("STOKNO")},
                            200);
 
@@ -1112,6 +1122,9 @@ private:
         ins.flush();
         kod.flush();
         kelime.flush();
+        devFillStockKeys(m_db, QStringLiteral("temp.SEED_KOD"), QStringLiteral("temp.SEED_KELIME"));
+        devExec(m_db, QStringLiteral("DROP TABLE temp.SEED_KOD"));
+        devExec(m_db, QStringLiteral("DROP TABLE temp.SEED_KELIME"));
     }
 
     void priceRules()

@@ -2,10 +2,17 @@
 #include "database.h"
 #include "databaseimpl.h"
 
+#include "errors.h"
 #include "pictures.h"
 #include "pricing.h"
 #include "searchtext.h"
 #include "sqlutil.h"
+
+#include <QSqlDriver>
+
+#include <sqlite3.h>
+
+#include <string_view>
 
 namespace qv {
 
@@ -117,10 +124,64 @@ TableData emptyStockTable()
     return t;
 }
 
-void appendText(Column &c, const QVariant &v)
+// A statement read straight through SQLite's own interface: a search
+// returns thousands of rows, and the UTF-8 of the text columns goes into the
+// table as it is, without a QVariant and two conversions per value.
+class RowStatement
 {
-    c.appendString(v.toString().toStdString());
-}
+public:
+    RowStatement(const QSqlDatabase &db, const QString &sql)
+        : m_sql(sql)
+    {
+        const QVariant handle = db.driver()->handle();
+        if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+            throw Error("Stock search needs the SQLite driver");
+        m_db = *static_cast<sqlite3 *const *>(handle.constData());
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr)
+            != SQLITE_OK)
+            fail();
+    }
+    ~RowStatement() { sqlite3_finalize(m_stmt); }
+    RowStatement(const RowStatement &) = delete;
+    RowStatement &operator=(const RowStatement &) = delete;
+
+    void bind(int pos, const QString &text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        if (sqlite3_bind_text(m_stmt, pos + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT)
+            != SQLITE_OK)
+            fail();
+    }
+    bool next()
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            fail();
+        return false;
+    }
+    int integer(int col) const { return sqlite3_column_int(m_stmt, col); }
+    double real(int col) const { return sqlite3_column_double(m_stmt, col); }
+    std::string_view text(int col) const
+    {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, col));
+        return p ? std::string_view(p, std::size_t(sqlite3_column_bytes(m_stmt, col)))
+                 : std::string_view();
+    }
+
+private:
+    [[noreturn]] void fail() const
+    {
+        throw Error(QStringLiteral("SQL failed: %1 [%2]")
+                        .arg(QString::fromUtf8(sqlite3_errmsg(m_db)), m_sql.simplified()));
+    }
+
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+    QString m_sql;
+};
 
 } // namespace
 
@@ -132,80 +193,105 @@ TableData DevDatabase::searchStock(const QString &kod, int carino, int musteriTi
     if (whole.size() < 3)
         return table; // the client asks for three letters; less would list the catalogue
 
-    // Code hits (rank 0): the text without blanks starts one of the item's
-    // codes. Word hits (rank 1): every word starts a word or code of the item.
-    QString sql = QStringLiteral("SELECT STOKNO, 0 AS R FROM STOK_KOD WHERE KOD >= ? AND KOD < ? "
-                                 "UNION ALL SELECT STOKNO, 1 FROM (");
+    // Code hits first: the text without blanks starts one of the item's
+    // codes. Then word hits: every word starts a word or code of the item.
+    // Each part by name, which is the order of ADISIRA.
+    const QString codeHits
+        = QStringLiteral("SELECT ADISIRA FROM STOK_KOD WHERE KOD >= ? AND KOD < ?");
+    QString wordHits;
     for (int i = 0; i < words.size(); ++i) {
         if (i)
-            sql += QStringLiteral(" INTERSECT ");
-        sql += QStringLiteral("SELECT STOKNO FROM STOK_KELIME WHERE KELIME >= ? AND KELIME < ?");
+            wordHits += QStringLiteral(" INTERSECT ");
+        wordHits
+            += QStringLiteral("SELECT ADISIRA FROM STOK_KELIME WHERE KELIME >= ? AND KELIME < ?");
     }
-    sql += u')';
-    sql = QStringLiteral(
-              "SELECT %1 FROM (SELECT STOKNO, MIN(R) AS R FROM (%2) h GROUP BY STOKNO) m "
-              "JOIN STOK s ON s.STOKNO = m.STOKNO ORDER BY m.R, s.ADI, s.STOKNO")
-              .arg(QString::fromLatin1(kStockSelect), sql);
-    if (m_options.searchLimit > 0)
-        sql += QStringLiteral(" LIMIT %1").arg(m_options.searchLimit);
+    const int limit = m_options.searchLimit;
+    // The rows of the first `most` items among hits, without those among
+    // `except`, by name. The index on ADISIRA hands them over in order.
+    auto rowsOf = [](const QString &hits, const QString &except, int most) {
+        QString sql = QStringLiteral("SELECT %1 FROM STOK s WHERE s.ADISIRA IN (SELECT DISTINCT "
+                                     "ADISIRA FROM (%2)")
+                          .arg(QString::fromLatin1(kStockSelect), hits);
+        if (!except.isEmpty())
+            sql += QStringLiteral(" WHERE ADISIRA NOT IN (%1)").arg(except);
+        sql += QStringLiteral(" ORDER BY ADISIRA");
+        if (most > 0)
+            sql += QStringLiteral(" LIMIT %1").arg(most);
+        return sql + QStringLiteral(") ORDER BY s.ADISIRA");
+    };
 
     const QSqlDatabase db = connection();
     const DevPriceRules rules = loadPriceRules(db, carino);
     const bool campaigns = musteriTipi != 4;
-
-    DevQuery q(db, sql);
-    q.bind(0, whole);
-    q.bind(1, prefixEnd(whole));
-    for (int i = 0; i < words.size(); ++i) {
-        q.bind(2 + 2 * i, words[i]);
-        q.bind(3 + 2 * i, prefixEnd(words[i]));
-    }
-    q.exec();
-
     auto col = [&table](StockCol c) -> Column & {
         return table.column(int(c));
     };
-    while (q.next()) {
-        const int stokno = q.value(7).toInt();
-        const QString marka = q.value(16).toString();
-        const QString anagrup = q.value(18).toString();
-        const double liste = q.value(25).toDouble();
-        const double kampfiyat = q.value(26).toDouble();
-        const bool k = campaigns && q.value(27).toInt() == 1 && kampfiyat > 0;
-        const double kdv = q.value(22).toDouble();
+    // Appends the priced rows of q; gives their number.
+    auto append = [&](RowStatement &q) {
+        int rows = 0;
+        while (q.next()) {
+            ++rows;
+            const int stokno = q.integer(7);
+            const std::string_view marka = q.text(16);
+            const std::string_view anagrup = q.text(18);
+            const double liste = q.real(25);
+            const double kampfiyat = q.real(26);
+            const bool k = campaigns && q.integer(27) == 1 && kampfiyat > 0;
+            const double kdv = q.real(22);
 
-        // A campaign price is net: no account discount on top of it.
-        const DevPrice price
-            = k ? DevPrice{kampfiyat, {}} : rules.priceFor(stokno, marka, anagrup, liste);
-        const double net = netPrice(price);
+            // A campaign price is net: no account discount on top of it.
+            const DevPrice price
+                = k ? DevPrice{kampfiyat, {}}
+                    : rules.priceFor(
+                        stokno, QString::fromUtf8(marka), QString::fromUtf8(anagrup), liste);
+            const double net = netPrice(price);
 
-        col(cDURUM).appendInt(q.value(0).toInt());
-        for (StockCol c : {cOEM1, cOEM2, cOEM3, cOEM4, cBARKOD, cADI})
-            appendText(col(c), q.value(int(c)));
-        col(cSTOK_STOKNO).appendInt(stokno);
-        appendText(col(cFINISHKOD), q.value(8));
-        appendText(col(cURETICIKODU), q.value(9));
-        col(cRESIM).appendInt(q.value(10).toInt());
-        col(cBARKOD_BARKODNO).appendInt(q.value(11).toInt());
-        for (StockCol c : {cDIGERADI, cDPKOD, cOEMNO, cBIRIM, cMARKA, cMODEL, cANAGRUP, cOZELKOD})
-            appendText(col(c), q.value(int(c)));
-        col(cKALAN).appendDouble(q.value(20).toDouble());
-        appendText(col(cPKOD), q.value(21));
-        col(cKDV).appendDouble(kdv);
-        col(cALINANSIPARIS).appendDouble(q.value(23).toDouble());
-        col(cVERILENSIPARIS).appendDouble(q.value(24).toDouble());
-        col(cLISTEFIYAT1).appendDouble(liste);
-        col(cKAMPFIYAT).appendDouble(k ? kampfiyat : 0.0);
-        col(cFIYAT).appendDouble(price.fiyat);
-        col(cY).appendInt(q.value(28).toInt());
-        col(cK).appendInt(k ? 1 : 0);
-        col(cINDIRIMYAZI).appendString(discountText(price.rates).toStdString());
-        col(cNETFIYAT).appendDouble(net);
-        col(cKDVDAHIL).appendDouble(withVat(net, kdv));
-        col(cIND1).appendDouble(price.rates[0]);
-        col(cIND2).appendDouble(price.rates[1]);
-        col(cIND3).appendDouble(price.rates[2]);
-        col(cIND4).appendDouble(price.rates[3]);
+            col(cDURUM).appendInt(q.integer(0));
+            for (StockCol c : {cOEM1, cOEM2, cOEM3, cOEM4, cBARKOD, cADI})
+                col(c).appendString(q.text(int(c)));
+            col(cSTOK_STOKNO).appendInt(stokno);
+            col(cFINISHKOD).appendString(q.text(8));
+            col(cURETICIKODU).appendString(q.text(9));
+            col(cRESIM).appendInt(q.integer(10));
+            col(cBARKOD_BARKODNO).appendInt(q.integer(11));
+            for (StockCol c :
+                 {cDIGERADI, cDPKOD, cOEMNO, cBIRIM, cMARKA, cMODEL, cANAGRUP, cOZELKOD})
+                col(c).appendString(q.text(int(c)));
+            col(cKALAN).appendDouble(q.real(20));
+            col(cPKOD).appendString(q.text(21));
+            col(cKDV).appendDouble(kdv);
+            col(cALINANSIPARIS).appendDouble(q.real(23));
+            col(cVERILENSIPARIS).appendDouble(q.real(24));
+            col(cLISTEFIYAT1).appendDouble(liste);
+            col(cKAMPFIYAT).appendDouble(k ? kampfiyat : 0.0);
+            col(cFIYAT).appendDouble(price.fiyat);
+            col(cY).appendInt(q.integer(28));
+            col(cK).appendInt(k ? 1 : 0);
+            col(cINDIRIMYAZI).appendString(discountText(price.rates).toStdString());
+            col(cNETFIYAT).appendDouble(net);
+            col(cKDVDAHIL).appendDouble(withVat(net, kdv));
+            col(cIND1).appendDouble(price.rates[0]);
+            col(cIND2).appendDouble(price.rates[1]);
+            col(cIND3).appendDouble(price.rates[2]);
+            col(cIND4).appendDouble(price.rates[3]);
+        }
+        return rows;
+    };
+
+    RowStatement codes(db, rowsOf(codeHits, QString(), limit));
+    codes.bind(0, whole);
+    codes.bind(1, prefixEnd(whole));
+    const int found = append(codes);
+    if (limit <= 0 || found < limit) {
+        RowStatement rest(db, rowsOf(wordHits, codeHits, limit > 0 ? limit - found : 0));
+        int pos = 0;
+        for (const QString &w : words) {
+            rest.bind(pos++, w);
+            rest.bind(pos++, prefixEnd(w));
+        }
+        rest.bind(pos++, whole);
+        rest.bind(pos, prefixEnd(whole));
+        append(rest);
     }
     table.finishColumns();
     return table;

@@ -15,10 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <set>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 using namespace qv;
 
@@ -57,6 +60,30 @@ QByteArray contentDigest(DevDatabase &db)
         }
     }
     return hash.result();
+}
+
+// Turns a current database back into the layout of schema version 2: search
+// keys by STOKNO and no name order in STOK.
+void downgradeToVersion2(DevDatabase &db)
+{
+    const QSqlDatabase c = db.connection();
+    for (const char *sql : {
+             "CREATE TABLE K2 (KOD TEXT NOT NULL, STOKNO INTEGER NOT NULL, "
+             "PRIMARY KEY (KOD, STOKNO)) WITHOUT ROWID",
+             "INSERT INTO K2 SELECT k.KOD, s.STOKNO FROM STOK_KOD k JOIN STOK s USING (ADISIRA)",
+             "CREATE TABLE W2 (KELIME TEXT NOT NULL, STOKNO INTEGER NOT NULL, "
+             "PRIMARY KEY (KELIME, STOKNO)) WITHOUT ROWID",
+             "INSERT INTO W2 SELECT k.KELIME, s.STOKNO FROM STOK_KELIME k "
+             "JOIN STOK s USING (ADISIRA)",
+             "DROP TABLE STOK_KOD",
+             "DROP TABLE STOK_KELIME",
+             "ALTER TABLE K2 RENAME TO STOK_KOD",
+             "ALTER TABLE W2 RENAME TO STOK_KELIME",
+             "DROP INDEX IX_STOK_ADISIRA",
+             "ALTER TABLE STOK DROP COLUMN ADISIRA",
+             "UPDATE schema_version SET version = 2",
+         })
+        devExec(c, QString::fromLatin1(sql));
 }
 
 bool validEan13(const QString &code)
@@ -173,14 +200,38 @@ TEST(DevDatabaseSeed, AFirstVersionDatabaseGetsTheUploadedPicturesTable)
     const QString path = dir.filePath(QStringLiteral("db.sqlite"));
     {
         auto db = openDb(path, 50);
+        downgradeToVersion2(*db);
         devExec(db->connection(), QStringLiteral("DROP TABLE STOKRESIM"));
         devExec(db->connection(), QStringLiteral("UPDATE schema_version SET version = 1"));
     }
     auto again = openDb(path, 50);
-    EXPECT_EQ(again->schemaVersion(), 2);
+    EXPECT_EQ(again->schemaVersion(), DevSchemaVersion);
     devExec(again->connection(),
             QStringLiteral("INSERT INTO STOKRESIM (STOKNO, RESIM) VALUES (1, x'00')"));
     EXPECT_EQ(again->stockPicture(1), QByteArray(1, '\0'));
+}
+
+TEST(DevDatabaseSeed, ASecondVersionDatabaseGetsTheSameSearchKeysAsANewOne)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("db.sqlite"));
+    QByteArray fresh;
+    std::vector<std::size_t> rows;
+    const QString texts[]
+        = {QStringLiteral("FRE"), QStringLiteral("BAL ON"), QStringLiteral("869")};
+    {
+        auto db = openDb(path, 300);
+        fresh = contentDigest(*db);
+        for (const QString &t : texts)
+            rows.push_back(db->searchStock(t, DevDemoDealerCarino, 0).rowCount());
+        downgradeToVersion2(*db);
+    }
+    auto again = openDb(path, 300);
+    EXPECT_FALSE(again->seededOnOpen());
+    EXPECT_EQ(again->schemaVersion(), DevSchemaVersion);
+    EXPECT_EQ(contentDigest(*again), fresh);
+    for (std::size_t i = 0; i < std::size(texts); ++i)
+        EXPECT_EQ(again->searchStock(texts[i], DevDemoDealerCarino, 0).rowCount(), rows[i]);
 }
 
 TEST(DevDatabaseSeed, ANewerSchemaIsRefused)
@@ -526,6 +577,106 @@ TEST_F(DevDatabaseTest, SearchLimitCapsTheRows)
     DevDatabase capped(o);
     EXPECT_FALSE(capped.seededOnOpen());
     EXPECT_EQ(capped.searchStock(QStringLiteral("FILTRE"), 0, 0).rowCount(), 25u);
+}
+
+// The search as a plain scan of every item: code hits (the text without
+// blanks starts a code) first, then items whose words or codes each word
+// starts, each part by (ADI, STOKNO); at most `limit` rows (0: all).
+std::vector<int> scannedSearch(DevDatabase &db, const QString &text, int limit)
+{
+    struct Item
+    {
+        int stokno;
+        QByteArray adi;
+        QStringList codes;
+        QStringList words;
+    };
+    static std::vector<Item> items;
+    if (items.empty()) {
+        QSqlQuery q(db.connection());
+        EXPECT_TRUE(q.exec(QStringLiteral(
+            "SELECT STOKNO, ADI, BARKOD, URETICIKODU, FINISHKOD, OEMNO, OEM1, OEM2, OEM3, OEM4, "
+            "DIGERADI, MARKA, MODEL, ANAGRUP FROM STOK")));
+        while (q.next()) {
+            Item it{q.value(0).toInt(), q.value(1).toString().toUtf8(), {}, {}};
+            for (int c = 2; c <= 9; ++c) {
+                const QString key = searchKey(q.value(c).toString());
+                if (!key.isEmpty())
+                    it.codes += key;
+            }
+            it.words = it.codes;
+            for (int c : {1, 10, 11, 12, 13})
+                it.words += searchWords(q.value(c).toString());
+            items.push_back(std::move(it));
+        }
+    }
+    const QStringList words = searchWords(text);
+    const QString whole = words.join(QString());
+    if (whole.size() < 3)
+        return {};
+    auto startsOne = [](const QStringList &keys, const QString &prefix) {
+        return std::any_of(
+            keys.begin(), keys.end(), [&](const QString &k) { return k.startsWith(prefix); });
+    };
+    std::vector<std::tuple<int, QByteArray, int>> hits; // rank, name, stokno
+    for (const Item &it : items) {
+        if (startsOne(it.codes, whole))
+            hits.emplace_back(0, it.adi, it.stokno);
+        else if (std::all_of(words.begin(), words.end(), [&](const QString &w) {
+                     return startsOne(it.words, w);
+                 }))
+            hits.emplace_back(1, it.adi, it.stokno);
+    }
+    std::sort(hits.begin(), hits.end());
+    if (limit > 0 && hits.size() > std::size_t(limit))
+        hits.resize(std::size_t(limit));
+    std::vector<int> out;
+    for (const auto &h : hits)
+        out.push_back(std::get<2>(h));
+    return out;
+}
+
+TEST_F(DevDatabaseTest, SearchGivesTheItemsAndOrderOfAPlainScan)
+{
+    const int ford = anyStock(QStringLiteral("OEMNO LIKE '%-%-%' AND OEM1 <> ''"));
+    const QString oem1
+        = scalar(db(), QStringLiteral("SELECT OEM1 FROM STOK WHERE STOKNO = ?"), {ford}).toString();
+    const QString texts[] = {
+        QStringLiteral("FRE"),
+        QStringLiteral("fil"),
+        QStringLiteral("BOS"),
+        QStringLiteral("404"), // digits: codes and model names
+        QStringLiteral("869"), // barcode starts: code hits only
+        QStringLiteral("0 986"),
+        QStringLiteral("BAL ON FRE"),
+        QStringLiteral("ön fren"),
+        QStringLiteral("DOBLO YAG"),
+        QString::fromUtf8("şanzıman"),
+        barcode(ford).left(7),
+        oem1,
+        QString(oem1).toLower().replace(u'-', u' '),
+        QStringLiteral("FREN QQQ"),
+        QStringLiteral("QQQXYZ"),
+        QStringLiteral("AB"),
+    };
+    DevDatabaseOptions o = db().options();
+    o.searchLimit = 37;
+    DevDatabase capped(o);
+    for (const QString &text : texts) {
+        const std::vector<int> all = scannedSearch(db(), text, 0);
+        const TableData t = db().searchStock(text, DevDemoDealerCarino, 0);
+        const int c = col(t, "STOK_STOKNO");
+        std::vector<int> got;
+        for (std::size_t r = 0; r < t.rowCount(); ++r)
+            got.push_back(t.column(c).intAt(r));
+        EXPECT_EQ(got, all) << text.toStdString();
+
+        const TableData limited = capped.searchStock(text, DevDemoDealerCarino, 0);
+        got.clear();
+        for (std::size_t r = 0; r < limited.rowCount(); ++r)
+            got.push_back(limited.column(c).intAt(r));
+        EXPECT_EQ(got, scannedSearch(db(), text, 37)) << text.toStdString();
+    }
 }
 
 // --- prices ------------------------------------------------------------------
