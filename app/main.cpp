@@ -2,6 +2,7 @@
 // start-up steps, then the message loop.
 #include "Unit1.h"
 #include "application.h"
+#include "startupprobe.h"
 
 #include "fonts.h"
 #include "theme.h"
@@ -13,6 +14,7 @@ int main(int argc, char **argv)
     // The embedded browser needs this before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TApplication app(argc, argv);
+    qv::installStartupProbe();
     // Qt sets the C locale from the environment; number parsing must not follow it.
     std::setlocale(LC_NUMERIC, "C");
     qv::installFontSubstitutes();

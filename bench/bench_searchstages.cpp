@@ -27,6 +27,7 @@
 #include <boost/asio.hpp>
 
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <thread>
@@ -138,12 +139,57 @@ void rowsCounter(benchmark::State &state, std::size_t rows)
     state.counters["rows"] = double(rows);
 }
 
+// CPU time of all the process's threads (client and server side alike).
+double processCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// The work of one iteration on every thread. The server and the client take
+// turns, so on a machine with nothing else running this is about the wall
+// time; on a busy one it shows how much of the wall time was waiting.
+class ProcessCpu
+{
+public:
+    explicit ProcessCpu(benchmark::State &state)
+        : m_state(state)
+        , m_start(processCpuMs())
+    {}
+    ~ProcessCpu()
+    {
+        m_state.counters["cpu_ms"]
+            = benchmark::Counter(processCpuMs() - m_start, benchmark::Counter::kAvgIterations);
+    }
+
+private:
+    benchmark::State &m_state;
+    double m_start;
+};
+
 void BM_1_ServerQuery(benchmark::State &state)
 {
     qv::DevDatabase &db = database(int(state.range(0)));
     std::size_t rows = 0;
+    ProcessCpu cpu(state);
     for (auto _ : state)
         rows = db.searchStock(kText, qv::DevDemoDealerCarino, 0).rowCount();
+    rowsCounter(state, rows);
+}
+
+// The server serves each connection on a thread of its own, which opens its
+// own database connection: the query as each search's connection meets it.
+void BM_1_ServerQueryNewThread(benchmark::State &state)
+{
+    qv::DevDatabase &db = database(int(state.range(0)));
+    std::size_t rows = 0;
+    ProcessCpu cpu(state);
+    for (auto _ : state) {
+        std::thread([&] {
+            rows = db.searchStock(kText, qv::DevDemoDealerCarino, 0).rowCount();
+        }).join();
+    }
     rowsCounter(state, rows);
 }
 
@@ -243,11 +289,12 @@ void BM_7_EndToEnd(benchmark::State &state)
     const Server &s = server(int(state.range(0)));
     TForm1 &f = form();
     std::size_t rows = 0;
+    ProcessCpu cpu(state);
     for (auto _ : state) {
         f.cxGrid1->detach();
         const std::shared_ptr<qv::TableData> table = s.search();
         f.stok->disableControls();
-        f.stok->setData(*table);
+        f.stok->setData(std::move(*table)); // as the search task does
         f.stok->fieldIndexOrThrow(u"IND1");
         qv::FormatFloatFields(*f.stok);
         f.stok->enableControls();
@@ -275,6 +322,7 @@ void sizes(benchmark::internal::Benchmark *b)
 }
 
 BENCHMARK(BM_1_ServerQuery)->Apply(sizes);
+BENCHMARK(BM_1_ServerQueryNewThread)->Apply(sizes);
 BENCHMARK(BM_2_Encode)->Apply(sizes);
 BENCHMARK(BM_3_RawLoopbackTransfer)->Apply(sizes);
 BENCHMARK(BM_4_Decode)->Apply(sizes);
@@ -298,6 +346,8 @@ public:
             const int rows = std::stoi(r.run_name.args);
             const double ms = r.GetAdjustedRealTime(); // in the benchmark's unit (ms)
             medians[name][rows] = ms;
+            if (const auto cpu = r.counters.find("cpu_ms"); cpu != r.counters.end())
+                medians[name + "/cpu"][rows] = cpu->second.value;
         }
     }
     std::map<std::string, std::map<int, double>> medians;
@@ -307,12 +357,14 @@ void printTable(const TableReporter &rep)
 {
     static const std::pair<const char *, const char *> stages[] = {
         {"BM_1_ServerQuery", "server query (in process)"},
+        {"BM_1_ServerQueryNewThread", "server query on a new thread and connection"},
         {"BM_2_Encode", "encoding"},
         {"BM_4_Decode", "decoding"},
         {"BM_5_DatasetFill", "dataset fill"},
         {"BM_6_GridAttach", "grid model attach"},
         {"BM_8_ConnectionOpen", "connection open (one per search)"},
         {"BM_7_EndToEnd", "end to end (real transport)"},
+        {"BM_7_EndToEnd/cpu", "end to end, CPU time of all threads"},
         {"BM_3_RawLoopbackTransfer", "raw loopback transfer (limit)"},
     };
     const int sizes[] = {1000, 10000, 100000};
