@@ -219,7 +219,8 @@ TForm1::TForm1(QWidget *parent)
     params[QStringLiteral("HostName")] = QString();
     params[QStringLiteral("DatasnapContext")] = QStringLiteral("datasnap/");
     params[QStringLiteral("DSProxyPort")] = QStringLiteral("8090");
-    params[QStringLiteral("Filters")] = QStringLiteral("{}");
+    // "{}" unless the build turns TLS on.
+    params[QStringLiteral("Filters")] = QString::fromUtf8(QV_SERVER_FILTERS);
 
     SaveDialog1.Filter = QStringLiteral("Excel|*.xls*");
 
@@ -1161,7 +1162,10 @@ TForm1::StockSearchResult TForm1::SearchStock(const QString &kod,
             stok->disableControls();
             disabled = true;
             const std::shared_ptr<qv::TableData> table = proxy.StokAraGetir(kod, std::move(bilgi));
-            stok->setData(table ? *table : qv::TableData());
+            // Moved, not copied: a copy of a large result would double its
+            // memory. Only the proxy, which goes at the end of this block,
+            // still refers to the emptied table.
+            stok->setData(table ? std::move(*table) : qv::TableData());
             // A result without the discount column is no stock list.
             stok->fieldIndexOrThrow(u"IND1");
             result.count = int(stok->recordCount());

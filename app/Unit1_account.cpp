@@ -35,8 +35,28 @@ struct AccountLoadState
 {
     std::unique_ptr<qv::SQLConnection> clone;
     std::int32_t carino = 0;
+    std::vector<qv::FieldDef> layout; // the page dataset's columns before this load
     TForm1::ListLoadResult result;
 };
+
+// A page keeps the column layout of its first load: extra trailing columns
+// are appended, missing trailing ones stay empty, and a column renamed in
+// place fails the load instead of silently changing what the grid binds.
+void fitToLayout(const std::vector<qv::FieldDef> &layout, TForm1::ListLoadResult &r)
+{
+    if (r.failed || !r.table || layout.empty())
+        return;
+    try {
+        qv::Dataset rows;
+        for (const qv::FieldDef &f : layout)
+            rows.addFieldDef(f);
+        qv::TableReader reader(r.table);
+        qv::CopyReaderToDataset(reader, rows);
+        r.table = std::make_shared<qv::TableData>(rows.data());
+    } catch (const std::exception &) {
+        r = {};
+    }
+}
 
 using AccountLoader = TForm1::ListLoadResult (*)(qv::SQLConnection &, std::int32_t);
 
@@ -78,9 +98,10 @@ PageLoad *makeAccountLoad(TForm1 *form,
 {
     auto *load = new PageLoad(indicator, grid, nullptr, nullptr, form);
     auto st = std::make_shared<AccountLoadState>();
-    load->onStart = [form, grid, st] {
+    load->onStart = [form, grid, dataset, st] {
         st->clone = form->bagc->clone();
         st->carino = form->sbilgi->CARINO();
+        st->layout = dataset->data().fieldDefs();
         st->result = {};
         grid->detach();
         grid->beginUpdate();
@@ -88,6 +109,7 @@ PageLoad *makeAccountLoad(TForm1 *form,
     load->loader = [st, call] {
         st->result = call(*st->clone, st->carino);
         st->clone.reset();
+        fitToLayout(st->layout, st->result);
         return !st->result.failed;
     };
     load->beforeAttach = [grid, dataset, st, finish](bool failed) {

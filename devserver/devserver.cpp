@@ -21,6 +21,8 @@ void DevServer::start()
     if (!m_db)
         m_db = std::make_unique<DevDatabase>(m_options.database);
     registerMethods();
+    if (!m_options.tlsCertificateFile.empty() || !m_options.tlsPrivateKeyFile.empty())
+        m_rpc.setTls(m_options.tlsCertificateFile, m_options.tlsPrivateKeyFile);
     m_rpc.start(m_options.address, m_options.port);
 }
 
@@ -32,6 +34,11 @@ void DevServer::stop()
 std::uint16_t DevServer::port() const
 {
     return m_rpc.port();
+}
+
+std::string DevServer::address() const
+{
+    return m_rpc.address();
 }
 
 void DevServer::setLogger(std::function<void(const std::string &)> logger)

@@ -21,6 +21,10 @@ struct DevServerOptions
     std::string address = "127.0.0.1";
     std::uint16_t port = 9090;
     bool autoRegister = false; // unknown computers sign in as the demo dealer
+    // Both set: the methods are served over HTTPS with this certificate
+    // chain and private key (PEM files).
+    std::string tlsCertificateFile;
+    std::string tlsPrivateKeyFile;
 };
 
 class DevServer
@@ -33,6 +37,7 @@ public:
     void start();
     void stop();
     std::uint16_t port() const;
+    std::string address() const; // the bound address
 
     void setLogger(std::function<void(const std::string &)> logger);
     DevDatabase &database() { return *m_db; }

@@ -73,6 +73,14 @@ int main(int argc, char **argv)
         QStringLiteral(
             "Register a computer as a copy of a demo user, e.g. MACHINEID=SATICI1 (repeatable)."),
         QStringLiteral("id=user"));
+    const QCommandLineOption tlsCertOpt(
+        QStringLiteral("tls-cert"),
+        QStringLiteral("Serve the methods over HTTPS with this certificate chain (PEM); needs "
+                       "--tls-key."),
+        QStringLiteral("file"));
+    const QCommandLineOption tlsKeyOpt(QStringLiteral("tls-key"),
+                                       QStringLiteral("Private key (PEM) of --tls-cert."),
+                                       QStringLiteral("file"));
     const QCommandLineOption quietOpt(QStringLiteral("quiet"),
                                       QStringLiteral("No log line per call."));
     parser.addOptions({portOpt,
@@ -84,6 +92,8 @@ int main(int argc, char **argv)
                        webPortOpt,
                        versionOpt,
                        registerOpt,
+                       tlsCertOpt,
+                       tlsKeyOpt,
                        quietOpt});
     parser.process(app);
 
@@ -100,6 +110,12 @@ int main(int argc, char **argv)
     options.address = parser.value(addrOpt).toStdString();
     options.port = std::uint16_t(port);
     options.autoRegister = parser.isSet(autoRegOpt);
+    if (parser.isSet(tlsCertOpt) != parser.isSet(tlsKeyOpt)) {
+        std::cerr << "--tls-cert and --tls-key go together\n";
+        return 2;
+    }
+    options.tlsCertificateFile = parser.value(tlsCertOpt).toStdString();
+    options.tlsPrivateKeyFile = parser.value(tlsKeyOpt).toStdString();
     options.database.path = parser.isSet(dbOpt) ? parser.value(dbOpt) : qv::defaultDatabasePath();
     options.database.stockCount = parser.value(seedOpt).toInt();
     options.database.searchLimit = parser.value(limitOpt).toInt();
@@ -143,7 +159,8 @@ int main(int argc, char **argv)
     }
     if (server.database().seededOnOpen())
         log("seeded a new database in " + std::to_string(server.database().seedSeconds()) + " s");
-    log("listening on " + options.address + ":" + std::to_string(server.port()));
+    log("listening on " + server.address() + ":" + std::to_string(server.port())
+        + (options.tlsCertificateFile.empty() ? "" : " (TLS)"));
 
     int sig = 0;
     sigwait(&stopSignals, &sig);

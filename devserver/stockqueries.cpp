@@ -183,15 +183,36 @@ private:
     QString m_sql;
 };
 
+// Every word is a term of one compound statement, which SQLite caps at 500
+// terms; no item has anywhere near this many words and codes.
+constexpr qsizetype kMostSearchWords = 100;
+
+// A repeated word, or one that starts another word of the text, adds no
+// condition: whatever the longer word starts, the shorter starts too.
+QStringList wordsThatCount(QStringList words)
+{
+    // Sorted, a word that starts others comes right before one of them.
+    words.sort();
+    words.removeDuplicates();
+    QStringList kept;
+    for (qsizetype i = 0; i < words.size(); ++i)
+        if (i + 1 == words.size() || !words[i + 1].startsWith(words[i]))
+            kept << words[i];
+    return kept;
+}
+
 } // namespace
 
 TableData DevDatabase::searchStock(const QString &kod, int carino, int musteriTipi)
 {
     TableData table = emptyStockTable();
-    const QStringList words = searchWords(kod);
-    const QString whole = words.join(QString());
+    const QStringList typed = searchWords(kod);
+    const QString whole = typed.join(QString());
     if (whole.size() < 3)
         return table; // the client asks for three letters; less would list the catalogue
+    const QStringList words = wordsThatCount(typed);
+    if (words.size() > kMostSearchWords)
+        return table;
 
     // Code hits first: the text without blanks starts one of the item's
     // codes. Then word hits: every word starts a word or code of the item.

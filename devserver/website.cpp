@@ -101,10 +101,7 @@ void WebSite::Impl::serve(HttpConnection &s)
         http::request_parser<http::string_body> parser;
         parser.header_limit(kHeaderLimit);
         parser.body_limit(kBodyLimit);
-        s.stream->expires_after(kIdleTimeout);
-        http::async_read(
-            *s.stream, s.buffer, parser, [&](beast::error_code e, std::size_t) { ec = e; });
-        s.run();
+        ec = s.read(parser, kIdleTimeout);
         if (ec) {
             if (ec == http::error::end_of_stream || stopping)
                 return;

@@ -4,6 +4,8 @@
 // start-up, with arrows to move between them. A click on a screen with a
 // target closes the window with "OK" so that the main window follows it.
 
+#include "hexbytes.h"
+
 #include <QByteArray>
 #include <QDialog>
 #include <QImage>
@@ -23,11 +25,6 @@ namespace qv {
 class AnimatedPicture;
 class SQLConnection;
 } // namespace qv
-
-// The bytes of a text of hexadecimal digit pairs, first pair first; a last
-// single digit is one byte of its own. Throws qv::Error at the first pair
-// that is not hexadecimal.
-QByteArray HexToBytes(const QString &text);
 
 // A read-only picture with a zoom slider under it; a click on the picture
 // is reported, the slider scales it (100 = natural size).

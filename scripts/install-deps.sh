@@ -7,10 +7,12 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-webengine-dev
   libqt6sql6-sqlite libqt6sql6-psql libqt6opengl6-dev libgl-dev
-  libboost-dev libsimdjson-dev libxlsxwriter-dev libsqlite3-dev
+  libboost-dev libssl-dev libsimdjson-dev libxlsxwriter-dev libsqlite3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-liberation fonts-dejavu-core xauth locales
-  libreoffice-calc-nogui
+  libreoffice-calc-nogui python3
+  # The fuzz build (scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes.
+  clang libclang-rt-dev
 )
 
 missing=()

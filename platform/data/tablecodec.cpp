@@ -135,18 +135,7 @@ void appendDouble(std::string &out, double v)
         out += "null"; // JSON has no infinities
         return;
     }
-    if (v == 0 && std::signbit(v)) {
-        out += "-0.0"; // "-0" would read back as the integer 0
-        return;
-    }
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v); // shortest text that reads back exactly
-    const std::string_view text(buf, std::size_t(r.ptr - buf));
-    if (text.size() > 16 && text.find_first_of(".e") == std::string_view::npos) {
-        // A long whole number could exceed 64-bit integers when read back.
-        r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-    }
-    out.append(buf, r.ptr);
+    appendJsonDouble(out, v);
 }
 
 std::size_t estimateBytes(const TableData &table)
@@ -170,6 +159,22 @@ std::size_t estimateBytes(const TableData &table)
 }
 
 } // namespace
+
+void appendJsonDouble(std::string &out, double v)
+{
+    if (v == 0 && std::signbit(v)) {
+        out += "-0.0"; // "-0" would read back as the integer 0
+        return;
+    }
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v); // shortest text that reads back exactly
+    const std::string_view text(buf, std::size_t(r.ptr - buf));
+    if (text.size() > 16 && text.find_first_of(".e") == std::string_view::npos) {
+        // A long whole number could exceed 64-bit integers when read back.
+        r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+    }
+    out.append(buf, r.ptr);
+}
 
 void appendJsonString(std::string &out, std::string_view s)
 {

@@ -28,6 +28,10 @@ TableData decodeTableJson(std::string_view json);
 // characters escaped, broken UTF-8 replaced by U+FFFD.
 void appendJsonString(std::string &out, std::string_view utf8);
 
+// Appends a finite double as the shortest JSON number that reads back to the
+// same double, negative zero and long whole numbers included.
+void appendJsonDouble(std::string &out, double v);
+
 // The wire code of a field type and back (-1 / throws for unknown codes).
 int fieldTypeCode(FieldType type);
 FieldType fieldTypeFromCode(std::int64_t code);

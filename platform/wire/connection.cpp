@@ -6,12 +6,47 @@
 #include "wirejson.h"
 
 #include <QBuffer>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <simdjson.h>
 
 namespace qv {
 
 // ---- SQLConnection ----
+
+namespace {
+
+// The transport filters of the connection settings: a JSON object of filter
+// name to its properties. Only "TLS" is known; a filter we cannot apply is
+// refused rather than left out, so a connection never goes out less
+// protected than its settings ask.
+void applyFilters(const QString &filters, wire::HttpEndpoint &ep)
+{
+    if (filters.trimmed().isEmpty())
+        return;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(filters.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        throw Error("The connection's Filters setting is not a JSON object: " + filters);
+    const QJsonObject all = doc.object();
+    for (auto it = all.begin(); it != all.end(); ++it) {
+        if (it.key() != QLatin1String("TLS"))
+            throw Error("The transport filter " + it.key() + " is not supported");
+        if (!it.value().isObject())
+            throw Error(QStringLiteral("The transport filter TLS wants an object of properties"));
+        const QJsonObject props = it.value().toObject();
+        for (auto p = props.begin(); p != props.end(); ++p) {
+            if (p.key() != QLatin1String("TrustFile") || !p.value().isString())
+                throw Error("The transport filter TLS has no property " + p.key()
+                            + " (it takes TrustFile, a PEM file name)");
+        }
+        ep.tls = true;
+        ep.tlsTrustFile = props.value(QLatin1String("TrustFile")).toString().toStdString();
+    }
+}
+
+} // namespace
 
 SQLConnection::SQLConnection()
 {
@@ -53,6 +88,7 @@ void SQLConnection::open()
         throw Error("No server host name is set for the connection");
     if (ep.port.empty())
         throw Error("No server port is set for the connection");
+    applyFilters(m_params.value(QStringLiteral("Filters")), ep);
     m_dbx = wire::connectHttp(ep);
 }
 
@@ -265,13 +301,16 @@ void DBXCommand::ExecuteUpdate()
 
     QString path = Text;
     path.replace(Text.indexOf(QLatin1Char('.')), 1, QLatin1Char('/'));
-    const std::string reply = m_connection->post(path.toStdString(), body);
+    std::string reply = m_connection->post(path.toStdString(), body);
 
     const std::string name = Text.toStdString();
     simdjson::dom::parser parser;
     simdjson::dom::element doc;
     if (auto err = parser.parse(reply).get(doc))
         throw Error("The reply to " + name + " is not valid JSON: " + simdjson::error_message(err));
+    // The document holds copies of all it needs. A large table peaks while it
+    // is decoded, so its text goes before, not after.
+    std::string().swap(reply);
     if (!doc.is_object())
         throw Error("The reply to " + name + " is not a JSON object");
     std::string_view errorText;

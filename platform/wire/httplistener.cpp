@@ -4,6 +4,8 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -20,25 +22,60 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
 
+namespace {
+
+// Runs one read or write on whichever stream the connection has, under a
+// deadline, on the connection's own loop.
+template<class Op>
+beast::error_code runIo(HttpConnection &c, std::chrono::steady_clock::duration timeout, Op op)
+{
+    beast::error_code ec;
+    c.tcpLayer().expires_after(timeout);
+    const auto done = [&ec](beast::error_code e, std::size_t) {
+        ec = e;
+    };
+    if (c.tls)
+        op(*c.tls, done);
+    else
+        op(*c.stream, done);
+    c.run();
+    return ec;
+}
+
+} // namespace
+
+beast::error_code HttpConnection::readHeader(http::request_parser<http::string_body> &parser,
+                                             std::chrono::milliseconds timeout)
+{
+    return runIo(*this, timeout, [&](auto &s, auto done) {
+        http::async_read_header(s, buffer, parser, done);
+    });
+}
+
+beast::error_code HttpConnection::read(http::request_parser<http::string_body> &parser,
+                                       std::chrono::milliseconds timeout)
+{
+    return runIo(
+        *this, timeout, [&](auto &s, auto done) { http::async_read(s, buffer, parser, done); });
+}
+
 beast::error_code HttpConnection::write(http::response<http::string_body> &res,
                                         std::chrono::seconds timeout)
 {
-    beast::error_code ec;
-    stream->expires_after(timeout);
-    http::async_write(*stream, res, [&](beast::error_code e, std::size_t) { ec = e; });
-    run();
-    return ec;
+    return runIo(*this, timeout, [&](auto &s, auto done) { http::async_write(s, res, done); });
 }
 
 void HttpConnection::lingerBeforeClose(std::size_t maxBytes, const std::atomic<bool> &stopping)
 {
+    // Under TLS too the rest is read raw: it is only thrown away.
+    beast::tcp_stream &raw = tcpLayer();
     beast::error_code ec;
-    stream->socket().shutdown(tcp::socket::shutdown_send, ec);
-    stream->expires_after(std::chrono::seconds(2));
+    raw.socket().shutdown(tcp::socket::shutdown_send, ec);
+    raw.expires_after(std::chrono::seconds(2));
     std::array<char, 16 * 1024> scratch;
     std::size_t drained = 0;
     std::function<void()> drain = [&] {
-        stream->async_read_some(asio::buffer(scratch), [&](beast::error_code e, std::size_t n) {
+        raw.async_read_some(asio::buffer(scratch), [&](beast::error_code e, std::size_t n) {
             drained += n;
             if (!e && drained < maxBytes && !stopping)
                 drain();
@@ -57,6 +94,39 @@ struct Session
     std::atomic<bool> done{false};
 };
 
+constexpr unsigned char kTlsHandshakeRecord = 0x16;
+
+// The first byte the peer sends, without taking it; nullopt when it sends
+// nothing in time or goes away.
+std::optional<unsigned char> peekFirstByte(HttpConnection &c, std::chrono::milliseconds timeout)
+{
+    unsigned char first = 0;
+    bool received = false;
+    asio::steady_timer timer(c.ioc);
+    timer.expires_after(timeout);
+    timer.async_wait([&](beast::error_code e) {
+        if (!e)
+            c.tcpLayer().socket().cancel();
+    });
+    c.tcpLayer().socket().async_receive(asio::buffer(&first, 1),
+                                        tcp::socket::message_peek,
+                                        [&](beast::error_code e, std::size_t n) {
+                                            received = !e && n == 1;
+                                            timer.cancel();
+                                        });
+    c.run();
+    if (!received)
+        return std::nullopt;
+    return first;
+}
+
+std::string tlsErrorText(const beast::error_code &ec)
+{
+    if (ec == beast::error::timeout)
+        return "no TLS handshake in time";
+    return ec.message();
+}
+
 } // namespace
 
 struct HttpListener::Impl
@@ -72,13 +142,48 @@ struct HttpListener::Impl
     std::uint16_t port = 0;
     std::atomic<bool> stopping{false};
     bool started = false;
+    std::string boundAddress;
 
     std::mutex sessionsMutex;
     std::list<std::shared_ptr<Session>> sessions;
 
     void accept();
     void reapFinished();
+    // Makes a TLS connection ready for its request loop; false when the peer
+    // is not served (plain HTTP, a failed handshake or silence).
+    bool handshake(HttpConnection &c);
 };
+
+bool HttpListener::Impl::handshake(HttpConnection &c)
+{
+    const auto first = peekFirstByte(c, options.handshakeTimeout);
+    if (!first)
+        return false;
+    if (*first != kTlsHandshakeRecord) {
+        // A plain HTTP client: answer it in plain HTTP so that it shows why.
+        if (options.onTlsFailure)
+            options.onTlsFailure(c.peer, "plain HTTP on the TLS port");
+        beast::error_code ec;
+        c.tcpLayer().expires_after(std::chrono::seconds(10));
+        asio::async_write(c.tcpLayer(),
+                          asio::buffer(options.plainReply),
+                          [&](beast::error_code e, std::size_t) { ec = e; });
+        c.run();
+        if (!ec)
+            c.lingerBeforeClose(64 * 1024 * 1024, stopping);
+        return false;
+    }
+    beast::error_code ec;
+    c.tcpLayer().expires_after(options.handshakeTimeout);
+    c.tls->async_handshake(asio::ssl::stream_base::server, [&](beast::error_code e) { ec = e; });
+    c.run();
+    if (ec) {
+        if (options.onTlsFailure && !stopping)
+            options.onTlsFailure(c.peer, "TLS handshake failed: " + tlsErrorText(ec));
+        return false;
+    }
+    return true;
+}
 
 void HttpListener::Impl::reapFinished()
 {
@@ -121,7 +226,9 @@ void HttpListener::Impl::accept()
             }
             if (active >= options.maxConnections) {
                 // The reply fits the socket's send buffer, so this never blocks.
-                asio::write(socket, asio::buffer(options.busyReply), ignored);
+                // A TLS client could not read it: it only sees the close.
+                if (!options.tls)
+                    asio::write(socket, asio::buffer(options.busyReply), ignored);
                 socket.shutdown(tcp::socket::shutdown_both, ignored);
                 socket.close(ignored);
                 if (options.onBusy)
@@ -130,17 +237,21 @@ void HttpListener::Impl::accept()
                 return;
             }
             socket.set_option(tcp::no_delay(true), ignored);
-            c.stream.emplace(std::move(socket));
+            if (options.tls)
+                c.tls.emplace(beast::tcp_stream(std::move(socket)), *options.tls);
+            else
+                c.stream.emplace(std::move(socket));
             {
                 std::lock_guard lock(sessionsMutex);
                 sessions.push_back(session);
             }
             session->thread = std::thread([this, session] {
                 HttpConnection &conn = session->connection;
-                options.serve(conn);
+                if (!conn.tls || handshake(conn))
+                    options.serve(conn);
                 beast::error_code e;
-                conn.stream->socket().shutdown(tcp::socket::shutdown_both, e);
-                conn.stream->close();
+                conn.tcpLayer().socket().shutdown(tcp::socket::shutdown_both, e);
+                conn.tcpLayer().close();
                 session->done = true;
             });
             accept();
@@ -154,6 +265,14 @@ HttpListener::HttpListener(Options options)
 HttpListener::~HttpListener()
 {
     stop();
+}
+
+void HttpListener::setTls(std::shared_ptr<asio::ssl::context> context, std::string plainReply)
+{
+    if (d->started)
+        throw Error("TLS must be set before the server starts");
+    d->options.tls = std::move(context);
+    d->options.plainReply = std::move(plainReply);
 }
 
 void HttpListener::start(const std::string &address, std::uint16_t port)
@@ -177,6 +296,7 @@ void HttpListener::start(const std::string &address, std::uint16_t port)
                     + ec.message());
     }
     d->port = d->acceptor->local_endpoint().port();
+    d->boundAddress = d->acceptor->local_endpoint().address().to_string();
     d->stopping = false;
     d->started = true;
     d->accept();
@@ -186,6 +306,11 @@ void HttpListener::start(const std::string &address, std::uint16_t port)
 std::uint16_t HttpListener::port() const
 {
     return d->port;
+}
+
+std::string HttpListener::address() const
+{
+    return d->boundAddress;
 }
 
 bool HttpListener::isStarted() const
@@ -218,11 +343,13 @@ void HttpListener::stop()
     }
     for (auto &s : sessions) {
         // Runs inside the session's own io_context, so the socket is only
-        // ever touched by its thread.
-        asio::post(s->connection.ioc, [s] {
+        // ever touched by its thread. The connection is borrowed: a session
+        // whose loop has already ended never runs it, and a shared owner
+        // left queued in its own io_context would keep the session alive.
+        asio::post(s->connection.ioc, [c = &s->connection] {
             beast::error_code ignored;
-            s->connection.stream->socket().shutdown(tcp::socket::shutdown_both, ignored);
-            s->connection.stream->socket().close(ignored);
+            c->tcpLayer().socket().shutdown(tcp::socket::shutdown_both, ignored);
+            c->tcpLayer().socket().close(ignored);
         });
     }
     for (auto &s : sessions)

@@ -1,9 +1,11 @@
 #include "rpcserver.h"
 
 #include "errors.h"
+#include "httpbytes_p.h"
 #include "httplistener.h"
 #include "wirejson.h"
 
+#include <boost/asio/ssl/context.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
@@ -13,6 +15,8 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <sstream>
 
 namespace qv::rpc {
 
@@ -44,6 +48,54 @@ std::string errorBody(std::string_view text)
     wire::appendJsonString(body, text);
     body += "}";
     return body;
+}
+
+using RequestParser = http::request_parser<http::string_body>;
+
+void limitRequest(RequestParser &parser)
+{
+    parser.header_limit(kHeaderLimit);
+    parser.body_limit(wire::kMaxRequestBytes);
+}
+
+// Room for the JSON parser's padding, so the body is parsed in place; never
+// more than the limit, whatever the header announced.
+void reserveRequestBody(RequestParser &parser)
+{
+    const auto len = parser.content_length();
+    if (len && !parser.is_done() && *len <= wire::kMaxRequestBytes)
+        parser.get().body().reserve(std::size_t(*len) + simdjson::SIMDJSON_PADDING);
+}
+
+// The answer to a request that could not be read, after which the
+// connection closes; none when the peer closed between requests or in the
+// middle of one.
+std::optional<Rejection> readRejection(beast::error_code ec)
+{
+    if (ec == http::error::end_of_stream)
+        return std::nullopt;
+    if (ec == http::error::body_limit)
+        return Rejection{http::status::payload_too_large,
+                         "The request is larger than " + std::to_string(wire::kMaxRequestBytes)
+                             + " bytes"};
+    if (ec == http::error::header_limit)
+        return Rejection{http::status::request_header_fields_too_large,
+                         "The request header is larger than " + std::to_string(kHeaderLimit)
+                             + " bytes"};
+    if (ec.category() == beast::error_code(http::error::bad_method).category()
+        && ec != http::error::partial_message)
+        return Rejection{http::status::bad_request, "Invalid HTTP request: " + ec.message()};
+    return std::nullopt;
+}
+
+http::response<http::string_body> closingErrorReply(const Rejection &r, unsigned version)
+{
+    http::response<http::string_body> res{r.status, version};
+    res.set(http::field::content_type, "application/json");
+    res.keep_alive(false);
+    res.body() = errorBody(r.text);
+    res.prepare_payload();
+    return res;
 }
 
 } // namespace
@@ -78,6 +130,9 @@ struct RpcServer::Impl
         o.serve = [this](HttpConnection &c) {
             serve(c);
         };
+        o.onTlsFailure = [this](const std::string &peer, const std::string &why) {
+            log("- " + peer + " refused: " + why);
+        };
         return o;
     }
 
@@ -89,25 +144,21 @@ struct RpcServer::Impl
     }
 
     void serve(HttpConnection &s);
-    http::response<http::string_body> answer(HttpConnection &s,
+    // The reply to a request that was read, keeping the connection only when
+    // both sides want to.
+    http::response<http::string_body> respond(const std::string &peer,
+                                              simdjson::dom::parser &json,
+                                              const http::request<http::string_body> &req);
+    http::response<http::string_body> answer(const std::string &peer,
                                              simdjson::dom::parser &json,
                                              const http::request<http::string_body> &req);
-    void closeAfterError(HttpConnection &s,
-                         http::status status,
-                         const std::string &text,
-                         unsigned version);
+    void closeAfterError(HttpConnection &s, const Rejection &rejection);
 };
 
-void RpcServer::Impl::closeAfterError(HttpConnection &s,
-                                      http::status status,
-                                      const std::string &text,
-                                      unsigned version)
+void RpcServer::Impl::closeAfterError(HttpConnection &s, const Rejection &rejection)
 {
-    http::response<http::string_body> res{status, version};
-    res.set(http::field::content_type, "application/json");
-    res.keep_alive(false);
-    res.body() = errorBody(text);
-    res.prepare_payload();
+    log("- " + s.peer + " rejected: " + rejection.text);
+    auto res = closingErrorReply(rejection, 11);
     if (s.write(res, kWriteTimeout))
         return;
     s.lingerBeforeClose(64 * 1024 * 1024, listener.stopping());
@@ -120,63 +171,49 @@ void RpcServer::Impl::serve(HttpConnection &s)
     beast::error_code ec;
     const auto idleTimeout = std::chrono::milliseconds(idleTimeoutMs.load());
     while (!stopping) {
-        http::request_parser<http::string_body> parser;
-        parser.header_limit(kHeaderLimit);
-        parser.body_limit(wire::kMaxRequestBytes);
+        RequestParser parser;
+        limitRequest(parser);
 
-        s.stream->expires_after(idleTimeout);
-        http::async_read_header(
-            *s.stream, s.buffer, parser, [&](beast::error_code e, std::size_t) { ec = e; });
-        s.run();
+        ec = s.readHeader(parser, idleTimeout);
         if (!ec) {
-            // Room for the JSON parser's padding, so the body is parsed in place.
-            if (auto len = parser.content_length())
-                parser.get().body().reserve(std::size_t(*len) + simdjson::SIMDJSON_PADDING);
-            s.stream->expires_after(idleTimeout);
-            http::async_read(
-                *s.stream, s.buffer, parser, [&](beast::error_code e, std::size_t) { ec = e; });
-            s.run();
+            reserveRequestBody(parser);
+            ec = s.read(parser, idleTimeout);
         }
         if (ec) {
             if (ec == http::error::end_of_stream || stopping)
                 return;
-            if (ec == http::error::body_limit) {
-                const std::string text = "The request is larger than "
-                                         + std::to_string(wire::kMaxRequestBytes) + " bytes";
-                log("- " + s.peer + " rejected: " + text);
-                closeAfterError(s, http::status::payload_too_large, text, 11);
-            } else if (ec == http::error::header_limit) {
-                const std::string text = "The request header is larger than "
-                                         + std::to_string(kHeaderLimit) + " bytes";
-                log("- " + s.peer + " rejected: " + text);
-                closeAfterError(s, http::status::request_header_fields_too_large, text, 11);
-            } else if (ec.category() == beast::error_code(http::error::bad_method).category()
-                       && ec != http::error::partial_message) {
-                const std::string text = "Invalid HTTP request: " + ec.message();
-                log("- " + s.peer + " rejected: " + text);
-                closeAfterError(s, http::status::bad_request, text, 11);
-            } else {
+            if (const auto rejection = readRejection(ec))
+                closeAfterError(s, *rejection);
+            else
                 log("- " + s.peer + " dropped: " + ec.message());
-            }
             return;
         }
 
-        const auto req = parser.release();
-        auto res = answer(s, json, req);
-        const bool keep = req.keep_alive() && res.keep_alive();
-        res.keep_alive(keep);
+        auto res = respond(s.peer, json, parser.release());
         ec = s.write(res, kWriteTimeout);
         if (ec) {
             log("- " + s.peer + " dropped while answering: " + ec.message());
             return;
         }
-        if (!keep)
+        if (!res.keep_alive())
             return;
     }
 }
 
+http::response<http::string_body> RpcServer::Impl::respond(
+    const std::string &peer,
+    simdjson::dom::parser &json,
+    const http::request<http::string_body> &req)
+{
+    auto res = answer(peer, json, req);
+    res.keep_alive(req.keep_alive() && res.keep_alive());
+    return res;
+}
+
 http::response<http::string_body> RpcServer::Impl::answer(
-    HttpConnection &s, simdjson::dom::parser &json, const http::request<http::string_body> &req)
+    const std::string &peer,
+    simdjson::dom::parser &json,
+    const http::request<http::string_body> &req)
 {
     const auto t0 = std::chrono::steady_clock::now();
     std::string methodName = "-";
@@ -190,7 +227,7 @@ http::response<http::string_body> RpcServer::Impl::answer(
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::steady_clock::now() - t0)
                             .count();
-        log(methodName + " " + s.peer + " " + outcome + " " + std::to_string(ms) + " ms");
+        log(methodName + " " + peer + " " + outcome + " " + std::to_string(ms) + " ms");
         return res;
     };
     auto reject = [&](http::status status, const std::string &text) {
@@ -232,7 +269,7 @@ http::response<http::string_body> RpcServer::Impl::answer(
                           + " parameters, got " + std::to_string(params.size()));
 
     CallContext ctx;
-    ctx.m_peer = s.peer;
+    ctx.m_peer = peer;
     ctx.m_in.reserve(sig.inputs.size());
     std::size_t ordinal = 0;
     for (simdjson::dom::element e : params) {
@@ -322,9 +359,63 @@ std::uint16_t RpcServer::port() const
     return d->listener.port();
 }
 
+std::string RpcServer::address() const
+{
+    return d->listener.address();
+}
+
+void RpcServer::setTls(const std::string &certificateFile, const std::string &privateKeyFile)
+{
+    namespace ssl = boost::asio::ssl;
+    auto context = std::make_shared<ssl::context>(ssl::context::tls_server);
+    beast::error_code ec;
+    context->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2
+                         | ssl::context::no_sslv3 | ssl::context::no_tlsv1
+                         | ssl::context::no_tlsv1_1 | ssl::context::single_dh_use);
+    context->use_certificate_chain_file(certificateFile, ec);
+    if (ec)
+        throw Error("Cannot use the TLS certificate " + certificateFile + ": " + ec.message());
+    context->use_private_key_file(privateKeyFile, ssl::context::pem, ec);
+    if (ec)
+        throw Error("Cannot use the TLS private key " + privateKeyFile + ": " + ec.message());
+    if (SSL_CTX_check_private_key(context->native_handle()) != 1)
+        throw Error("The TLS private key " + privateKeyFile + " does not belong to the certificate "
+                    + certificateFile);
+    const std::string body = errorBody(
+        "This server accepts only TLS connections (HTTPS); turn TLS on in the connection's "
+        "filters");
+    d->listener.setTls(std::move(context),
+                       "HTTP/1.1 400 Bad Request\r\nContent-Type: application/json\r\nConnection: "
+                       "close\r\nContent-Length: "
+                           + std::to_string(body.size()) + "\r\n\r\n" + body);
+}
+
 void RpcServer::stop()
 {
     d->listener.stop();
+}
+
+std::string RpcServer::serveBytes(std::string_view bytes, const std::string &peer)
+{
+    simdjson::dom::parser json;
+    std::ostringstream written;
+    for (;;) {
+        RequestParser parser;
+        limitRequest(parser);
+        const auto ec = wire::detail::parseFromBytes(parser, bytes, reserveRequestBody);
+        if (ec) {
+            if (const auto rejection = readRejection(ec)) {
+                d->log("- " + peer + " rejected: " + rejection->text);
+                written << closingErrorReply(*rejection, 11);
+            }
+            break;
+        }
+        const auto res = d->respond(peer, json, parser.release());
+        written << res;
+        if (!res.keep_alive())
+            break;
+    }
+    return std::move(written).str();
 }
 
 void RpcServer::setLogger(std::function<void(const std::string &)> logger)

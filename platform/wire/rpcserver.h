@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qv::rpc {
@@ -60,14 +61,26 @@ public:
     // before it is dropped (default 60 s). Applies to connections accepted later.
     void setIdleTimeout(std::chrono::milliseconds timeout);
 
+    // Serve HTTPS with this certificate chain and private key (PEM files)
+    // instead of plain HTTP; call before start(). Throws qv::Error when the
+    // files cannot be used.
+    void setTls(const std::string &certificateFile, const std::string &privateKeyFile);
+
     // Binds and starts serving on background threads; port 0 picks a free one.
     // Throws qv::Error when the address cannot be bound.
     void start(const std::string &address, std::uint16_t port);
     std::uint16_t port() const;
+    std::string address() const; // the bound address
     void stop(); // closes the listener and every open connection, joins threads
 
     // One line per call (method, peer, outcome, duration); default: none.
     void setLogger(std::function<void(const std::string &)> logger);
+
+    // Serves what one connection sent, held in bytes and ending with the peer
+    // closing, without a socket: the same parser limits, answers and logging
+    // as a served connection. Returns the replies as they would be written,
+    // up to the one after which the connection would close.
+    std::string serveBytes(std::string_view bytes, const std::string &peer = "-");
 
 private:
     struct Impl;

@@ -24,9 +24,7 @@ void appendJsonDouble(std::string &out, double v)
 {
     if (!std::isfinite(v))
         throw qv::Error("A Double value that is not a finite number cannot be sent");
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, r.ptr);
+    qv::appendJsonDouble(out, v); // one number rule for tables and values
 }
 
 void appendJsonInt(std::string &out, std::int64_t v)

@@ -25,6 +25,7 @@ public:
     std::uint16_t webPort() const { return m_webPort; } // the web-site stand-in; 0 when none
     QString databasePath() const;
     QString log() const; // what the server wrote so far
+    qint64 pid() const { return m_proc ? m_proc->processId() : 0; }
 
     void kill(); // drops every connection at once
     void stop(); // SIGTERM and wait

@@ -3,10 +3,12 @@
 #include "connection.h"
 #include "devserverfixture.h"
 #include "errors.h"
+#include "httpclient.h"
 #include "marshal.h"
 #include "rpcserver.h"
 
 #include <QBuffer>
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -261,6 +263,11 @@ TEST_F(WireTest, ScalarValuesRoundTripExactly)
         Value::dbl(1e300),
         Value::dbl(5e-324),
         Value::dbl(45678.999988426),
+        // Once written as "-0" (read back as the integer 0) and as a whole
+        // number beyond 64 bits that the reading side refused.
+        Value::dbl(-0.0),
+        Value::dbl(18446744073709551616.0),
+        Value::dbl(-98765432109876543210.0),
         Value::boolean(true),
         Value::boolean(false),
         Value::string(QString()),
@@ -295,6 +302,18 @@ TEST_F(WireTest, ObjectsAndNullObjectRoundTrip)
     cmd->Parameter(0).SetNull();
     cmd->ExecuteUpdate();
     EXPECT_EQ(cmd->Parameter(1).GetWideString(), QStringLiteral("<null>"));
+}
+
+TEST(WireRecords, DoubleFieldsKeepSignAndMagnitude)
+{
+    for (double v : {-0.0, 18446744073709551616.0, 1e300}) {
+        TDeneme d;
+        d.FOran = v;
+        const std::string json = qv::wire::marshal(&d);
+        const auto back = qv::wire::unmarshalAs<TDeneme>(json);
+        ASSERT_TRUE(back) << json;
+        EXPECT_EQ(std::memcmp(&back->FOran, &v, sizeof v), 0) << json;
+    }
 }
 
 TEST_F(WireTest, StreamsRoundTripEmptyAndBinary)
@@ -527,6 +546,72 @@ TEST_F(WireTest, MalformedRequestsGetClearErrorsAndServerKeepsServing)
             EXPECT_EQ(r.body.rfind("{\"error\":\"", 0), 0u) << r.body;
         }
         expectServing();
+
+        // The socket-free entry point (the fuzz targets') answers alike.
+        const std::string written = server.serveBytes(c.request);
+        EXPECT_EQ(written.rfind("HTTP/1.1 ", 0) == 0 ? std::stoi(written.substr(9, 3)) : 0,
+                  c.status)
+            << written;
+        EXPECT_NE(written.find(c.text), std::string::npos) << written;
+    }
+}
+
+TEST_F(WireTest, BytesOfOneConnectionAreAnsweredInOrderUntilClose)
+{
+    const std::string keep = "POST /datasnap/rest/TServerMethods1/Echo1 HTTP/1.1\r\nHost: "
+                             "t\r\nContent-Length: 19\r\n\r\n{\"_parameters\":[5]}";
+    const std::string written
+        = server.serveBytes(keep + keep + post("Echo5", "{\"_parameters\":[\"x\"]}") + keep);
+    std::vector<std::string> statuses;
+    for (std::size_t p = written.find("HTTP/1.1 "); p != std::string::npos;
+         p = written.find("HTTP/1.1 ", p + 1))
+        statuses.push_back(written.substr(p + 9, 3));
+    EXPECT_EQ(statuses, (std::vector<std::string>{"200", "200", "200"})) << written;
+    EXPECT_NE(written.find("{\"result\":[\"x\"]}"), std::string::npos) << written;
+    EXPECT_EQ(server.serveBytes(""), "");
+}
+
+// The limits hold for what is announced, before the body is there, and for
+// chunked bodies; a line that never ends is refused, not buffered.
+TEST_F(WireTest, RequestSizeIsDecidedBeforeTheBodyArrives)
+{
+    const std::string head = "POST /datasnap/rest/TServerMethods1/Echo1 HTTP/1.1\r\nHost: t\r\n";
+    const std::string chunked = head + "Transfer-Encoding: chunked\r\n\r\n";
+    const std::string eightMiB(8 * 1024 * 1024, ' ');
+    struct Case
+    {
+        const char *name;
+        std::string request;
+        int status;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"length announced, no body",
+         head + "Content-Length: 16777217\r\n\r\n",
+         413,
+         "larger than"},
+        {"one chunk announced over the limit", chunked + "1000001\r\n", 413, "larger than"},
+        {"chunk size beyond 64 bits", chunked + "fffffffffffffffff\r\n", 400, "Invalid HTTP"},
+        {"chunks adding up over the limit",
+         chunked + "800000\r\n" + eightMiB + "\r\n800000\r\n" + eightMiB + "\r\n1\r\n",
+         413,
+         "larger than"},
+        {"chunk extension without end",
+         chunked + "1;x=" + std::string(512 * 1024, 'a'),
+         400,
+         "Invalid HTTP request"},
+        {"trailer without end",
+         chunked + "1\r\n[\r\n0\r\nX-A: " + std::string(512 * 1024, 'a'),
+         400,
+         "Invalid HTTP request"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const RawReply r = rawExchange(server.port(), c.request);
+        EXPECT_EQ(r.status, c.status) << r.body;
+        EXPECT_TRUE(r.closedByServer);
+        EXPECT_NE(r.body.find(c.text), std::string::npos) << r.body;
+        expectServing();
     }
 }
 
@@ -553,6 +638,28 @@ TEST(WireServer, StalledPeerIsDropped)
         EXPECT_EQ(r.status, 0);
         EXPECT_TRUE(r.closedByServer);
     }
+}
+
+// Each connection has an io_context of its own (an epoll and an event
+// descriptor); one whose loop had already ended when the server stopped
+// used to stay allocated with them for good.
+TEST(WireServer, StopReleasesConnectionsThatAlreadyEnded)
+{
+    const auto openDescriptors = [] {
+        return QDir(QStringLiteral("/proc/self/fd"))
+            .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+            .size();
+    };
+    const auto before = openDescriptors();
+    {
+        RpcServer server;
+        server.setIdleTimeout(std::chrono::milliseconds(100));
+        server.start("127.0.0.1", 0);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(rawExchange(server.port(), "").closedByServer);
+        server.stop();
+    }
+    EXPECT_EQ(openDescriptors(), before);
 }
 
 TEST_F(WireTest, ManyConnectionsAtOnce)
@@ -699,7 +806,173 @@ TEST(WireTransport, ServerDroppingTheConnectionMidReply)
     ::close(fd);
 }
 
+// A peer that answers every connection with the given bytes, then waits
+// for the client to close.
+class RawPeer
+{
+public:
+    explicit RawPeer(std::string reply)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+        ::listen(m_fd, 4);
+        socklen_t len = sizeof addr;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&addr), &len);
+        m_port = ntohs(addr.sin_port);
+        m_thread = std::thread([this, reply = std::move(reply)] {
+            const int c = ::accept(m_fd, nullptr, nullptr);
+            if (c < 0)
+                return;
+            char buf[4096];
+            std::string got;
+            while (got.find("\r\n\r\n") == std::string::npos) {
+                const auto n = ::recv(c, buf, sizeof buf, 0);
+                if (n <= 0)
+                    break;
+                got.append(buf, std::size_t(n));
+            }
+            ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+            while (::recv(c, buf, sizeof buf, 0) > 0) {
+            }
+            ::close(c);
+        });
+    }
+    ~RawPeer()
+    {
+        m_thread.join();
+        ::close(m_fd);
+    }
+    std::uint16_t port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    std::uint16_t m_port = 0;
+    std::thread m_thread;
+};
+
+TEST(WireTransport, ReplySizeIsDecidedBeforeTheBodyArrives)
+{
+    const std::string ok = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+    const std::string chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
+    struct Case
+    {
+        const char *name;
+        std::string reply;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"length announced over the limit",
+         ok + "Content-Length: 268435457\r\n\r\n{",
+         "The server's reply is larger than 268435456 bytes"},
+        {"chunk announced over the limit",
+         chunked + "10000001\r\n{",
+         "The server's reply is larger than 268435456 bytes"},
+        {"chunk extension without end",
+         chunked + "1;x=" + std::string(512 * 1024, 'a'),
+         "buffer overflow"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RawPeer peer(c.reply);
+        SQLConnection conn;
+        conn.params()[QStringLiteral("HostName")] = QStringLiteral("127.0.0.1");
+        conn.params()[QStringLiteral("Port")] = QString::number(peer.port());
+        conn.callTimeout = std::chrono::milliseconds(10000); // a guard; the error comes at once
+        conn.open();
+        auto cmd = conn.DBXConnection_()->CreateCommand();
+        cmd->Text = QStringLiteral("TServerMethods1.Echo1");
+        cmd->Prepare({WT::Integer}, {}, WT::Integer);
+        cmd->Parameter(0).SetInt32(1);
+        try {
+            cmd->ExecuteUpdate();
+            ADD_FAILURE() << "answered";
+        } catch (const qv::Error &e) {
+            EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos) << e.what();
+        }
+        conn.close();
+    }
+}
+
 // ---- proxy base and stream download ----
+
+TEST(WireTransport, ReplyBytesReadAsACallReadsThem)
+{
+    struct Case
+    {
+        const char *name;
+        std::string bytes;
+        const char *body; // nullptr: the read fails with text
+        const char *text;
+        bool keepAlive;
+    };
+    const Case cases[] = {
+        {"length",
+         "HTTP/1.1 200 OK\r\nContent-Length: 13\r\n\r\n{\"result\":[]}",
+         "{\"result\":[]}",
+         "",
+         true},
+        {"close",
+         "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 2\r\n\r\n{}",
+         "{}",
+         "",
+         false},
+        {"chunked",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{\"\r\n1\r\n}\r\n0\r\n\r\n",
+         "{\"}",
+         "",
+         true},
+        {"body until close", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n[1]", "[1]", "", false},
+        {"error text",
+         "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 20\r\n\r\n{\"error\":\"Stok yok\"}",
+         nullptr,
+         "Stok yok",
+         false},
+        {"status without error text",
+         "HTTP/1.1 404 Not Found\r\nContent-Length: 3\r\n\r\nyok",
+         nullptr,
+         "The server answered HTTP 404 Not Found",
+         false},
+        {"cut off",
+         "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n{\"re",
+         nullptr,
+         "The server closed the connection while reading the reply",
+         false},
+        {"nothing", "", nullptr, "The server closed the connection while reading the reply", false},
+        {"over the limit",
+         "HTTP/1.1 200 OK\r\nContent-Length: 268435457\r\n\r\n{",
+         nullptr,
+         "The server's reply is larger than 268435456 bytes",
+         false},
+        {"not HTTP", "SSH-2.0-OpenSSH\r\n\r\n", nullptr, "(while reading the reply)", false},
+        // A reply without a body announcing a length beyond the limit once
+        // had that length reserved (bad_alloc instead of the call's error).
+        {"interim status with a huge length",
+         "HTTP/1.0 100 K\r\nContent-Length:0000000000000000000200000000000368917\r\n\r\n",
+         nullptr,
+         "The server answered HTTP 100",
+         false},
+        {"no content with a huge length",
+         "HTTP/1.1 204 No Content\r\nContent-Length: 200000000000368917\r\n\r\n",
+         nullptr,
+         "The server answered HTTP 204",
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            const auto reply = qv::wire::readHttpReply(c.bytes);
+            ASSERT_NE(c.body, nullptr) << "read " << reply.body;
+            EXPECT_EQ(reply.body, c.body);
+            EXPECT_EQ(reply.keepAlive, c.keepAlive);
+        } catch (const qv::Error &e) {
+            ASSERT_EQ(c.body, nullptr) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos) << e.what();
+        }
+    }
+}
 
 TEST(WireProxy, NullHandleIsRefusedWithTheText)
 {

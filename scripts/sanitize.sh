@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds everything under sanitizers into a build directory of its own and
+# runs the whole test suite there:
+#   bash scripts/sanitize.sh address,undefined   # build-asan (CI runs this)
+#   bash scripts/sanitize.sh thread              # build-tsan (scripts/tsan.sh)
+# Further arguments go to ctest (e.g. -R platform_). Suppressions of what the
+# uninstrumented system libraries report are in tests/sanitizers/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+KIND=${1:?"usage: sanitize.sh address,undefined|thread [ctest arguments]"}
+shift
+case "$KIND" in
+  thread) DEFAULT_DIR=build-tsan ;;
+  *) DEFAULT_DIR=build-asan ;;
+esac
+BUILD_DIR=${SAN_BUILD_DIR:-$DEFAULT_DIR}
+GEN=()
+if command -v ninja >/dev/null; then GEN=(-G Ninja); fi
+# -O1 and line tables only keep the instrumented build quicker; the reports
+# still name file and line.
+cmake -S . -B "$BUILD_DIR" "${GEN[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DQV_WERROR=ON \
+  -DQV_SANITIZE="$KIND" -DQV_BUILD_BENCH=OFF
+cmake --build "$BUILD_DIR" -j"$(nproc)"
+export QT_QPA_PLATFORM=offscreen
+# Instrumented code runs several times slower; the timeout follows.
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)" --timeout 900 "$@"

@@ -1,0 +1,33 @@
+// Default options of the sanitizer runtimes, linked into every executable of
+// a -DQV_SANITIZE build. The runtimes look these hooks up at start-up; the
+// environment (ASAN_OPTIONS, ...) still wins over them.
+
+#define QV_SUPP(file) "suppressions=" QV_SANITIZER_SUPP_DIR "/" file
+
+extern "C" {
+
+__attribute__((visibility("default"), used)) const char *__asan_default_options()
+{
+    // intercept_tls_get_addr=0: the GCC 12 runtime misreads dynamic TLS blocks
+    // of glibc 2.25 and later and the leak check then dies (a runtime bug,
+    // fixed in GCC 14).
+    return "detect_leaks=1:strict_string_checks=1:check_initialization_order=1:"
+           "intercept_tls_get_addr=0";
+}
+
+__attribute__((visibility("default"), used)) const char *__lsan_default_options()
+{
+    return QV_SUPP("lsan.supp") ":print_suppressions=0";
+}
+
+__attribute__((visibility("default"), used)) const char *__ubsan_default_options()
+{
+    return QV_SUPP("ubsan.supp") ":print_stacktrace=1:halt_on_error=1";
+}
+
+__attribute__((visibility("default"), used)) const char *__tsan_default_options()
+{
+    return QV_SUPP("tsan.supp") ":second_deadlock_stack=1:print_suppressions=0";
+}
+
+} // extern "C"
