@@ -55,16 +55,21 @@ void onModal(std::function<void(T *)> action)
 {
     auto tries = std::make_shared<int>(0);
     auto poll = std::make_shared<std::function<void()>>();
-    *poll = [action, tries, poll] {
+    // The pending timer owns the poll; the poll holds itself only weakly, so
+    // it is freed once it stops rescheduling.
+    const std::weak_ptr<std::function<void()>> self = poll;
+    *poll = [action, tries, self] {
         if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
             action(w);
             return;
         }
         // A safety net against a window that never comes, not a timing.
-        if (++*tries < 2000)
-            QTimer::singleShot(10, *poll);
+        if (++*tries < 2000) {
+            if (auto again = self.lock())
+                QTimer::singleShot(10, [again] { (*again)(); });
+        }
     };
-    QTimer::singleShot(0, *poll);
+    QTimer::singleShot(0, [poll] { (*poll)(); });
 }
 
 // The dev server's log lines of one method so far.

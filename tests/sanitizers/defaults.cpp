@@ -11,8 +11,11 @@ __attribute__((visibility("default"), used)) const char *__asan_default_options(
     // intercept_tls_get_addr=0: the GCC 12 runtime misreads dynamic TLS blocks
     // of glibc 2.25 and later and the leak check then dies (a runtime bug,
     // fixed in GCC 14).
+    // new_delete_type_mismatch=0: QtWebEngine's Chromium deletes some of its
+    // objects through a base of another size when a page goes away; the check
+    // cannot be limited to one library.
     return "detect_leaks=1:strict_string_checks=1:check_initialization_order=1:"
-           "intercept_tls_get_addr=0";
+           "intercept_tls_get_addr=0:new_delete_type_mismatch=0";
 }
 
 __attribute__((visibility("default"), used)) const char *__lsan_default_options()
