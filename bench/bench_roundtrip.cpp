@@ -1,6 +1,7 @@
 // One stock search through the real transport to the development server over
 // loopback, beside the raw loopback transfer of the same number of bytes.
 
+#include "loopback.h"
 #include "stockfixture.h"
 
 #include "baglantiu.h"
@@ -13,8 +14,6 @@
 #include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
-
-#include <boost/asio.hpp>
 
 #include <memory>
 #include <thread>
@@ -109,27 +108,11 @@ void BM_RawLoopbackTransfer(benchmark::State &state)
 {
     std::string body;
     qv::encodeTable(*fixture().search(broadText()), body);
-    namespace asio = boost::asio;
-    asio::io_context io;
-    asio::ip::tcp::acceptor acceptor(io, {asio::ip::address_v4::loopback(), 0});
-    const auto port = acceptor.local_endpoint().port();
-    std::thread peer([&] {
-        asio::ip::tcp::socket s = acceptor.accept();
-        std::uint8_t go = 0;
-        boost::system::error_code ec;
-        while (asio::read(s, asio::buffer(&go, 1), ec) == 1)
-            asio::write(s, asio::buffer(body), ec);
-    });
-    asio::ip::tcp::socket client(io);
-    client.connect({asio::ip::address_v4::loopback(), port});
-    std::string in(body.size(), '\0');
-    for (auto _ : state) {
-        const std::uint8_t go = 1;
-        asio::write(client, asio::buffer(&go, 1));
-        asio::read(client, asio::buffer(in));
+    {
+        LoopbackPeer peer(body);
+        for (auto _ : state)
+            peer.transfer();
     }
-    client.close();
-    peer.join();
     state.counters["bytes"] = double(body.size());
     state.SetBytesProcessed(std::int64_t(state.iterations() * body.size()));
 }

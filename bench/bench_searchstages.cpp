@@ -15,6 +15,7 @@
 #include "dataset.h"
 #include "dbgrid.h"
 #include "devserver.h"
+#include "loopback.h"
 #include "proxim.h"
 #include "seed.h"
 #include "tablecodec.h"
@@ -23,8 +24,6 @@
 #include <QDir>
 
 #include <benchmark/benchmark.h>
-
-#include <boost/asio.hpp>
 
 #include <cstdio>
 #include <ctime>
@@ -209,27 +208,11 @@ void BM_2_Encode(benchmark::State &state)
 void BM_3_RawLoopbackTransfer(benchmark::State &state)
 {
     const std::string &body = reply(int(state.range(0))).json;
-    namespace asio = boost::asio;
-    asio::io_context io;
-    asio::ip::tcp::acceptor acceptor(io, {asio::ip::address_v4::loopback(), 0});
-    const auto port = acceptor.local_endpoint().port();
-    std::thread peer([&] {
-        asio::ip::tcp::socket s = acceptor.accept();
-        std::uint8_t go = 0;
-        boost::system::error_code ec;
-        while (asio::read(s, asio::buffer(&go, 1), ec) == 1)
-            asio::write(s, asio::buffer(body), ec);
-    });
-    asio::ip::tcp::socket client(io);
-    client.connect({asio::ip::address_v4::loopback(), port});
-    std::string in(body.size(), '\0');
-    for (auto _ : state) {
-        const std::uint8_t go = 1;
-        asio::write(client, asio::buffer(&go, 1));
-        asio::read(client, asio::buffer(in));
+    {
+        LoopbackPeer peer(body);
+        for (auto _ : state)
+            peer.transfer();
     }
-    client.close();
-    peer.join();
     state.counters["MB"] = double(body.size()) / 1e6;
 }
 
