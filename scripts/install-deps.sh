@@ -13,6 +13,8 @@ PACKAGES=(
   libreoffice-calc-nogui python3
   # The fuzz build (scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes.
   clang libclang-rt-dev
+  # LLVM's linker: several times quicker links (cmake/QvLinker.cmake).
+  lld
 )
 
 missing=()
