@@ -1,6 +1,7 @@
 #include "beklesinu.h"
 
 #include "dataset.h"
+#include "happensbefore.h"
 #include "messageseam.h"
 #include "uithread.h"
 #include "utils.h"
@@ -33,7 +34,7 @@ TAwait::TAwait(std::function<void()> async)
 
 void TAwait::Await(std::function<void()> proc)
 {
-    pool()->start([async = FAsync, proc = std::move(proc)] {
+    pool()->start(qv::handedOver([async = FAsync, proc = std::move(proc)] {
         std::exception_ptr error;
         try {
             if (async)
@@ -52,7 +53,7 @@ void TAwait::Await(std::function<void()> proc)
             qv::showDefaultError(error);
             qv::showDefaultError(completionError);
         });
-    });
+    }));
 }
 
 std::shared_ptr<IAwait> Async(std::function<void()> background)

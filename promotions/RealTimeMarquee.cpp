@@ -1,5 +1,7 @@
 #include "RealTimeMarquee.h"
 
+#include "happensbefore.h"
+
 #include <QDesktopServices>
 #include <QEnterEvent>
 #include <QFileInfo>
@@ -787,8 +789,7 @@ void TRealTimeMarquee::PostAfterStep()
     // One hand-over at a time; it picks up every step made until it runs.
     if (FAfterStepPosted.exchange(true))
         return;
-    QMetaObject::invokeMethod(
-        this, [this] { AfterStep(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, qv::handedOver([this] { AfterStep(); }), Qt::QueuedConnection);
 }
 
 void TRealTimeMarquee::AfterStep()

@@ -6,7 +6,7 @@
 # crashes is written to build-fuzz/crashes/ and fails the script.
 #
 #   bash scripts/fuzz.sh                 # every target, 30 s each
-#   bash scripts/fuzz.sh 3600            # every target, an hour each
+#   bash scripts/fuzz.sh 3600            # every target, an hour each (two at a time on two cores)
 #   bash scripts/fuzz.sh 600 fuzz_simple_html fuzz_rpc_request
 #   build-fuzz/fuzz/fuzz_records INPUT   # replay one input
 set -euo pipefail
@@ -21,19 +21,19 @@ if (($#)); then TARGETS=("$@"); fi
 
 GEN=()
 if command -v ninja >/dev/null; then GEN=(-G Ninja); fi
+# -O1 with line tables: the usual fuzzing optimisation, and a quicker build.
 cmake -S . -B "$BUILD_DIR" "${GEN[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=ON \
-  -DQV_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DQV_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++
 cmake --build "$BUILD_DIR" -j"$(nproc)" --target "${TARGETS[@]}"
 
 export QT_QPA_PLATFORM=offscreen
 crashes="$BUILD_DIR/crashes"
 mkdir -p "$crashes"
-failed=()
-for t in "${TARGETS[@]}"; do
-  work="$BUILD_DIR/corpus/$t"
-  log="$BUILD_DIR/$t.log"
+
+# One target; its result line goes to $BUILD_DIR/<target>.result.
+fuzz_one() {
+  local t=$1 work="$BUILD_DIR/corpus/$1" log="$BUILD_DIR/$1.log" dict=()
   mkdir -p "$work"
-  dict=()
   case $t in
     fuzz_http_reply | fuzz_rpc_request) dict=(-dict=tests/fuzz/http.dict) ;;
     fuzz_wire_json | fuzz_records | fuzz_table_dataset) dict=(-dict=tests/fuzz/json.dict) ;;
@@ -43,12 +43,38 @@ for t in "${TARGETS[@]}"; do
   if "$BUILD_DIR/fuzz/$t" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$crashes/$t-" "${dict[@]}" \
       "$work" "tests/fuzz/corpus/$t" >"$log" 2>&1; then
+    local runs cov
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1)
-    echo "fuzz $t: ${SECONDS_EACH} s, ${runs:-?} inputs, ${cov:-cov: ?}, no crash"
+    echo "fuzz $t: ${SECONDS_EACH} s, ${runs:-?} inputs, ${cov:-cov: ?}, no crash" >"$BUILD_DIR/$t.result"
   else
-    echo "fuzz $t: FAILED (log $log, input in $crashes/)"
-    tail -n 60 "$log"
+    echo "FAILED" >"$BUILD_DIR/$t.result"
+  fi
+}
+
+# Each target runs on one core: as many at once as there are cores
+# (QV_FUZZ_JOBS), so the short runs of the test command take a fraction of
+# their sum.
+JOBS=${QV_FUZZ_JOBS:-$(nproc)}
+running=0
+for t in "${TARGETS[@]}"; do
+  rm -f "$BUILD_DIR/$t.result"
+  if ((running >= JOBS)); then
+    wait -n
+    running=$((running - 1))
+  fi
+  fuzz_one "$t" &
+  running=$((running + 1))
+done
+wait
+
+failed=()
+for t in "${TARGETS[@]}"; do
+  if [[ -f "$BUILD_DIR/$t.result" && $(cat "$BUILD_DIR/$t.result") != FAILED ]]; then
+    cat "$BUILD_DIR/$t.result"
+  else
+    echo "fuzz $t: FAILED (log $BUILD_DIR/$t.log, input in $crashes/)"
+    tail -n 60 "$BUILD_DIR/$t.log"
     failed+=("$t")
   fi
 done

@@ -1,5 +1,7 @@
 #include "uithread.h"
 
+#include "happensbefore.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QSemaphore>
@@ -37,22 +39,23 @@ void runOnUiThreadBlocking(const std::function<void()> &fn)
     };
     auto h = std::make_shared<HandOver>();
     h->fn = fn;
-    QMetaObject::invokeMethod(
-        app,
-        [h] {
-            // Exceptions must not cross the event loop; carry them back.
-            try {
-                h->fn();
-            } catch (...) {
-                h->error = std::current_exception();
-            }
-            h->done.release();
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(app,
+                              handedOver([h] {
+                                  // Exceptions must not cross the event loop; carry them back.
+                                  try {
+                                      h->fn();
+                                  } catch (...) {
+                                      h->error = std::current_exception();
+                                  }
+                                  happensBefore(h.get());
+                                  h->done.release();
+                              }),
+                              Qt::QueuedConnection);
     while (!h->done.tryAcquire(1, 50)) {
         if (QCoreApplication::closingDown())
             return;
     }
+    happenedAfter(h.get());
     if (h->error)
         std::rethrow_exception(h->error);
 }
@@ -64,7 +67,7 @@ void postToUiThread(std::function<void()> fn)
         fn();
         return;
     }
-    QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(app, handedOver(std::move(fn)), Qt::QueuedConnection);
 }
 
 } // namespace qv

@@ -5,7 +5,18 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 
+#include <cerrno>
 #include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
 
 namespace qvtest {
 
@@ -23,8 +34,6 @@ QString DevServer::executable()
 
 DevServer::DevServer(const QStringList &extraArgs)
 {
-    m_proc = std::make_unique<QProcess>();
-    m_proc->setProcessChannelMode(QProcess::MergedChannels);
     QStringList args{QStringLiteral("--port"),
                      QStringLiteral("0"),
                      QStringLiteral("--web-port"),
@@ -35,38 +44,107 @@ DevServer::DevServer(const QStringList &extraArgs)
     // A small catalogue keeps start-up quick; tests that need more say so.
     if (!extraArgs.contains(QStringLiteral("--seed-stock")))
         args += {QStringLiteral("--seed-stock"), QStringLiteral("500")};
-    m_proc->start(executable(), args);
-    if (!m_proc->waitForStarted(10000))
-        throw std::runtime_error("dev server did not start: " + executable().toStdString());
+
+    const std::string program = executable().toStdString();
+    std::vector<std::string> argStore{program};
+    for (const QString &a : args)
+        argStore.push_back(a.toStdString());
+    std::vector<char *> argv;
+    for (std::string &a : argStore)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        throw std::runtime_error("dev server: no pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+    pid_t pid = -1;
+    const int rc = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (rc != 0) {
+        ::close(fds[0]);
+        throw std::runtime_error("dev server did not start: " + program);
+    }
+    m_pid = pid;
+    m_reader = std::thread([this, fd = fds[0]] {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0) {
+                std::lock_guard lock(m_logMutex);
+                m_output.append(buffer, std::size_t(n));
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else {
+                break; // the server and every child of it have closed the pipe
+            }
+        }
+        ::close(fd);
+    });
 
     // The server prints "listening on <address>:<port>" once it accepts calls.
     static const QRegularExpression re(QStringLiteral("listening on [^\\s:]+:(\\d+)"));
     QDeadlineTimer deadline(60000);
     while (!deadline.hasExpired()) {
-        m_proc->waitForReadyRead(100);
-        m_log += QString::fromUtf8(m_proc->readAll());
-        const auto m = re.match(m_log);
+        const QString text = log();
+        const auto m = re.match(text);
         if (m.hasMatch()) {
             m_port = std::uint16_t(m.captured(1).toUInt());
             static const QRegularExpression web(QStringLiteral("web site on [^\\s:]+:(\\d+)"));
-            if (const auto w = web.match(m_log); w.hasMatch())
+            if (const auto w = web.match(text); w.hasMatch())
                 m_webPort = std::uint16_t(w.captured(1).toUInt());
             return;
         }
-        if (m_proc->state() == QProcess::NotRunning)
+        if (!running())
             break;
+        ::usleep(10000);
     }
-    throw std::runtime_error("dev server did not come up: " + m_log.toStdString());
+    stop();
+    if (m_reader.joinable())
+        m_reader.join();
+    throw std::runtime_error("dev server did not come up: " + log().toStdString());
 }
 
 DevServer::~DevServer()
 {
     stop();
+    if (m_reader.joinable())
+        m_reader.join();
+}
+
+bool DevServer::waitForExit(int timeoutMs) const
+{
+    if (m_pid <= 0 || m_exited)
+        return true;
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        int status = 0;
+        const pid_t r = ::waitpid(m_pid, &status, WNOHANG);
+        if (r == m_pid || (r < 0 && errno == ECHILD)) {
+            m_exited = true;
+            m_status = status;
+            return true;
+        }
+        if (deadline.hasExpired())
+            return false;
+        ::usleep(5000);
+    }
 }
 
 bool DevServer::running() const
 {
-    return m_proc && m_proc->state() == QProcess::Running;
+    return m_pid > 0 && !waitForExit(0);
+}
+
+int DevServer::exitCode() const
+{
+    if (m_pid <= 0 || !waitForExit(0) || !WIFEXITED(m_status))
+        return -1;
+    return WEXITSTATUS(m_status);
 }
 
 QString DevServer::databasePath() const
@@ -76,30 +154,28 @@ QString DevServer::databasePath() const
 
 QString DevServer::log() const
 {
-    // Nothing reaches the buffer unless someone waits for it.
-    if (m_proc) {
-        if (m_proc->state() == QProcess::Running)
-            m_proc->waitForReadyRead(20);
-        m_log += QString::fromUtf8(m_proc->readAll());
-    }
-    return m_log;
+    // Once the server has ended, its last words are in the pipe: read them all.
+    if (!running() && m_reader.joinable())
+        m_reader.join();
+    std::lock_guard lock(m_logMutex);
+    return QString::fromUtf8(m_output.data(), qsizetype(m_output.size()));
 }
 
 void DevServer::kill()
 {
     if (running()) {
-        m_proc->kill();
-        m_proc->waitForFinished(5000);
+        ::kill(m_pid, SIGKILL);
+        waitForExit(5000);
     }
 }
 
 void DevServer::stop()
 {
     if (running()) {
-        m_proc->terminate();
-        if (!m_proc->waitForFinished(10000)) {
-            m_proc->kill();
-            m_proc->waitForFinished(5000);
+        ::kill(m_pid, SIGTERM);
+        if (!waitForExit(10000)) {
+            ::kill(m_pid, SIGKILL);
+            waitForExit(5000);
         }
     }
 }

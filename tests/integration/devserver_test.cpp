@@ -9,7 +9,7 @@
 #include "proxim.h"
 
 #include <QImage>
-#include <QtConcurrent>
+#include <QThread>
 
 #include <gtest/gtest.h>
 

@@ -2,15 +2,14 @@
 
 #include "connection.h"
 #include "devserverfixture.h"
+#include "inworker.h"
 #include "messageseam.h"
 
 #include <QEventLoop>
-#include <QFutureWatcher>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTimer>
-#include <QtConcurrent>
 
 #include <gtest/gtest.h>
 
@@ -39,17 +38,11 @@ protected:
         MessageSeam::setAnswerFunction(nullptr);
     }
 
-    // Runs the check on a pool thread while this (UI) thread serves its messages.
+    // Runs the check on a worker thread while this (UI) thread serves its messages.
     bool checkInBackground(bool reportFailure)
     {
-        QFutureWatcher<bool> watcher;
-        QEventLoop loop;
-        QObject::connect(&watcher, &QFutureWatcher<bool>::finished, &loop, &QEventLoop::quit);
-        watcher.setFuture(QtConcurrent::run(
-            [this, reportFailure] { return CheckConnection(connection, reportFailure); }));
-        if (!watcher.isFinished())
-            loop.exec();
-        return watcher.result();
+        return qvtest::inWorker(
+            [this, reportFailure] { return CheckConnection(connection, reportFailure); });
     }
 
     static QList<DialogRecord> plainMessages()

@@ -1,10 +1,11 @@
+#include "inworker.h"
 #include "messageseam.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
-#include <QtConcurrent>
 
 #include <gtest/gtest.h>
 
@@ -246,14 +247,12 @@ TEST_F(MessageSeamTest, CallsFromAWorkerAreHandedToTheUiThread)
         dialogThread = QThread::currentThread();
         QTimer::singleShot(0, box, [box] { box->findChild<QPushButton *>("OK")->click(); });
     });
-    auto future = QtConcurrent::run([] {
+    const auto answer = qvtest::inWorker([] {
         MessageSeam::showMessage(QStringLiteral("plain"));
         return MessageSeam::messageDialog(
             QStringLiteral("dialog"), DialogKind::Error, buttonSet({mbOK}), mbOK);
     });
-    while (!future.isFinished())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_EQ(future.result(), mrOk);
+    EXPECT_EQ(answer, mrOk);
     EXPECT_EQ(dialogThread, qApp->thread());
     const auto records = MessageSeam::shown();
     ASSERT_EQ(records.size(), 2);

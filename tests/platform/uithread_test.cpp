@@ -1,32 +1,16 @@
 #include "errors.h"
+#include "inworker.h"
 #include "uithread.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QFutureWatcher>
 #include <QThread>
-#include <QtConcurrent>
 
 #include <gtest/gtest.h>
 
 using namespace qv;
 
-namespace {
-
-// Runs fn on a pool thread while this thread keeps its event loop going.
-template<typename Fn>
-auto inWorker(Fn fn)
-{
-    QFutureWatcher<decltype(fn())> watcher;
-    QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(QtConcurrent::run(fn));
-    if (!watcher.isFinished())
-        loop.exec();
-    return watcher.result();
-}
-
-} // namespace
+using qvtest::inWorker;
 
 TEST(UiThread, BlockingHandOverRunsOnTheUiThreadAndWaits)
 {
