@@ -29,5 +29,19 @@ cmake -S . -B "$BUILD_DIR" "${GEN[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQV_SANITIZE="$KIND" -DQV_BUILD_BENCH=OFF
 cmake --build "$BUILD_DIR" -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
+# LeakSanitizer stops the process's threads with ptrace at exit; where a
+# container refuses that it fails every test. A one-line program tells first,
+# and then only the leak check goes off, with a note.
+if [[ $KIND == *address* ]]; then
+  probe=$(mktemp -d)
+  echo 'int main() { return 0; }' >"$probe/p.cpp"
+  if c++ -fsanitize=address "$probe/p.cpp" -o "$probe/p" 2>/dev/null \
+      && ! ASAN_OPTIONS=detect_leaks=1 "$probe/p" 2>"$probe/err" \
+      && grep -q LeakSanitizer "$probe/err"; then
+    echo "LeakSanitizer cannot run on this machine (ptrace refused): leak checks are off"
+    export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+  fi
+  rm -rf "$probe"
+fi
 # Instrumented code runs several times slower; the timeout follows.
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)" --timeout 900 "$@"
