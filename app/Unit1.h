@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QChar;
@@ -41,6 +42,7 @@ class AnimatedPicture;
 class TableData;
 class DBGrid;
 class Dataset;
+struct FieldDef;
 class SQLConnection;
 class TableReader;
 class UpperCaseEdit;
@@ -241,12 +243,17 @@ public:
     void cxGridDBTableView2DblClick();
     void SipariBakiyeleriniz1Click();
     void T1Click(); // "Tüm Siparişler": every stock item
-    static ListLoadResult LoadPreviousOrders(qv::SQLConnection &connection, std::int32_t carino);
+    // layout: the page's columns of earlier loads (empty: take the server's).
+    static ListLoadResult LoadPreviousOrders(qv::SQLConnection &connection,
+                                             std::int32_t carino,
+                                             const std::vector<qv::FieldDef> &layout = {});
     bool previousOrdersLoading() const;
     void sccariekstreShow();
     void H1Click(); // "Hareket İncele"
     void cxGridDBTableView4DblClick();
-    static ListLoadResult LoadStatement(qv::SQLConnection &connection, std::int32_t carino);
+    static ListLoadResult LoadStatement(qv::SQLConnection &connection,
+                                        std::int32_t carino,
+                                        const std::vector<qv::FieldDef> &layout = {});
     bool statementLoading() const;
     // The balances window lives only while its page is shown.
     void sTabbakiyelerShow();

@@ -39,31 +39,19 @@ struct AccountLoadState
     TForm1::ListLoadResult result;
 };
 
-// A page keeps the column layout of its first load: extra trailing columns
-// are appended, missing trailing ones stay empty, and a column renamed in
-// place fails the load instead of silently changing what the grid binds.
-void fitToLayout(const std::vector<qv::FieldDef> &layout, TForm1::ListLoadResult &r)
-{
-    if (r.failed || !r.table || layout.empty())
-        return;
-    try {
-        qv::Dataset rows;
-        for (const qv::FieldDef &f : layout)
-            rows.addFieldDef(f);
-        qv::TableReader reader(r.table);
-        qv::CopyReaderToDataset(reader, rows);
-        r.table = std::make_shared<qv::TableData>(rows.data());
-    } catch (const std::exception &) {
-        r = {};
-    }
-}
-
-using AccountLoader = TForm1::ListLoadResult (*)(qv::SQLConnection &, std::int32_t);
+using AccountLoader = TForm1::ListLoadResult (*)(qv::SQLConnection &,
+                                                 std::int32_t,
+                                                 const std::vector<qv::FieldDef> &);
 
 // A table of one account, fetched on a pool thread on the caller's clone;
-// nothing here touches the window.
+// nothing here touches the window. A page keeps the column layout of its
+// first load: the rows go straight into that layout, so extra trailing
+// columns are appended, missing trailing ones stay empty, and a column
+// renamed in place fails the load instead of silently changing what the
+// grid binds.
 TForm1::ListLoadResult fetchAccountTable(
     qv::SQLConnection &connection,
+    const std::vector<qv::FieldDef> &layout,
     const std::function<qv::TableReader *(TServerMethods1Client &)> &call)
 {
     TForm1::ListLoadResult r;
@@ -71,13 +59,15 @@ TForm1::ListLoadResult fetchAccountTable(
         return r;
     try {
         qv::Dataset rows;
+        for (const qv::FieldDef &f : layout)
+            rows.addFieldDef(f);
         {
             TServerMethods1Client proxy(connection.DBXConnection_());
             if (qv::TableReader *reader = call(proxy))
                 qv::CopyReaderToDataset(*reader, rows);
         }
         connection.close();
-        r.table = std::make_shared<qv::TableData>(rows.data());
+        r.table = std::make_shared<qv::TableData>(std::move(rows.mutableData()));
         r.count = int(r.table->rowCount());
         r.failed = false;
     } catch (const std::exception &) {
@@ -107,9 +97,8 @@ PageLoad *makeAccountLoad(TForm1 *form,
         grid->beginUpdate();
     };
     load->loader = [st, call] {
-        st->result = call(*st->clone, st->carino);
+        st->result = call(*st->clone, st->carino, st->layout);
         st->clone.reset();
-        fitToLayout(st->layout, st->result);
         return !st->result.failed;
     };
     load->beforeAttach = [grid, dataset, st, finish](bool failed) {
@@ -220,10 +209,12 @@ void TForm1::BuildAccountPages()
 // --- previous orders ---
 
 TForm1::ListLoadResult TForm1::LoadPreviousOrders(qv::SQLConnection &connection,
-                                                  std::int32_t carino)
+                                                  std::int32_t carino,
+                                                  const std::vector<qv::FieldDef> &layout)
 {
-    return fetchAccountTable(
-        connection, [carino](TServerMethods1Client &p) { return p.OncekiSiparisler(carino); });
+    return fetchAccountTable(connection, layout, [carino](TServerMethods1Client &p) {
+        return p.OncekiSiparisler(carino);
+    });
 }
 
 void TForm1::soncekiShow()
@@ -275,10 +266,12 @@ void TForm1::T1Click()
 
 // --- account statement ---
 
-TForm1::ListLoadResult TForm1::LoadStatement(qv::SQLConnection &connection, std::int32_t carino)
+TForm1::ListLoadResult TForm1::LoadStatement(qv::SQLConnection &connection,
+                                             std::int32_t carino,
+                                             const std::vector<qv::FieldDef> &layout)
 {
     return fetchAccountTable(
-        connection, [carino](TServerMethods1Client &p) { return p.CariEkstreVer(carino); });
+        connection, layout, [carino](TServerMethods1Client &p) { return p.CariEkstreVer(carino); });
 }
 
 void TForm1::sccariekstreShow()

@@ -3,6 +3,7 @@
 // disagreeing about TLS.
 #include "connection.h"
 #include "errors.h"
+#include "rawpeer.h"
 #include "rpcserver.h"
 #include "tlstestcert.h"
 
@@ -10,11 +11,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <mutex>
 
@@ -184,18 +180,12 @@ TEST_F(TlsTest, PlainClientAndTlsServerDisagreeWithAClearError)
 TEST(TlsTransport, ServerSilentInTheHandshakeTimesOut)
 {
     // Listening, so the TCP connect succeeds, but never answering.
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::listen(fd, 4), 0);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
+    qvtest::SilentListener listener;
+    ASSERT_TRUE(listener.listening());
 
     SQLConnection c;
     c.params()[QStringLiteral("HostName")] = QStringLiteral("127.0.0.1");
-    c.params()[QStringLiteral("Port")] = QString::number(ntohs(addr.sin_port));
+    c.params()[QStringLiteral("Port")] = QString::number(listener.port());
     c.params()[QStringLiteral("Filters")] = QStringLiteral("{\"TLS\":{}}");
     c.connectTimeout = std::chrono::milliseconds(300);
     try {
@@ -207,7 +197,6 @@ TEST(TlsTransport, ServerSilentInTheHandshakeTimesOut)
             << e.what();
     }
     EXPECT_FALSE(c.connected());
-    ::close(fd);
 }
 
 TEST_F(TlsTest, FiltersOtherThanTlsOrMalformedAreRefused)

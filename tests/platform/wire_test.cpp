@@ -5,6 +5,7 @@
 #include "errors.h"
 #include "httpclient.h"
 #include "marshal.h"
+#include "rawpeer.h"
 #include "rpcserver.h"
 
 #include <QBuffer>
@@ -732,18 +733,12 @@ TEST(WireTransport, OpenCloseAndClone)
 // request is never read and no reply comes.
 TEST(WireTransport, ServerThatNeverAnswersTimesOut)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::listen(fd, 4), 0);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
+    qvtest::SilentListener listener;
+    ASSERT_TRUE(listener.listening());
 
     SQLConnection c;
     c.params()[QStringLiteral("HostName")] = QStringLiteral("127.0.0.1");
-    c.params()[QStringLiteral("Port")] = QString::number(ntohs(addr.sin_port));
+    c.params()[QStringLiteral("Port")] = QString::number(listener.port());
     c.callTimeout = std::chrono::milliseconds(300);
     c.open();
     auto cmd = c.DBXConnection_()->CreateCommand();
@@ -758,38 +753,17 @@ TEST(WireTransport, ServerThatNeverAnswersTimesOut)
                   std::string::npos)
             << e.what();
     }
-    ::close(fd);
 }
 
 TEST(WireTransport, ServerDroppingTheConnectionMidReply)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::listen(fd, 4), 0);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
-    std::thread peer([fd] {
-        const int c = ::accept(fd, nullptr, nullptr);
-        char buf[4096];
-        std::string got;
-        while (got.find("\r\n\r\n") == std::string::npos) {
-            const auto n = ::recv(c, buf, sizeof buf, 0);
-            if (n <= 0)
-                break;
-            got.append(buf, std::size_t(n));
-        }
-        const std::string half = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
-                                 "Content-Length: 200\r\n\r\n{\"result\":[";
-        ::send(c, half.data(), half.size(), MSG_NOSIGNAL);
-        ::close(c);
-    });
+    qvtest::RawPeer peer("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                         "Content-Length: 200\r\n\r\n{\"result\":[",
+                         qvtest::RawPeer::After::Close);
 
     SQLConnection c;
     c.params()[QStringLiteral("HostName")] = QStringLiteral("127.0.0.1");
-    c.params()[QStringLiteral("Port")] = QString::number(ntohs(addr.sin_port));
+    c.params()[QStringLiteral("Port")] = QString::number(peer.port());
     c.open();
     auto cmd = c.DBXConnection_()->CreateCommand();
     cmd->Text = QStringLiteral("TServerMethods1.Echo1");
@@ -802,56 +776,9 @@ TEST(WireTransport, ServerDroppingTheConnectionMidReply)
         EXPECT_NE(std::string(e.what()).find("closed the connection"), std::string::npos)
             << e.what();
     }
-    peer.join();
-    ::close(fd);
 }
 
-// A peer that answers every connection with the given bytes, then waits
-// for the client to close.
-class RawPeer
-{
-public:
-    explicit RawPeer(std::string reply)
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-        ::listen(m_fd, 4);
-        socklen_t len = sizeof addr;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&addr), &len);
-        m_port = ntohs(addr.sin_port);
-        m_thread = std::thread([this, reply = std::move(reply)] {
-            const int c = ::accept(m_fd, nullptr, nullptr);
-            if (c < 0)
-                return;
-            char buf[4096];
-            std::string got;
-            while (got.find("\r\n\r\n") == std::string::npos) {
-                const auto n = ::recv(c, buf, sizeof buf, 0);
-                if (n <= 0)
-                    break;
-                got.append(buf, std::size_t(n));
-            }
-            ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
-            while (::recv(c, buf, sizeof buf, 0) > 0) {
-            }
-            ::close(c);
-        });
-    }
-    ~RawPeer()
-    {
-        m_thread.join();
-        ::close(m_fd);
-    }
-    std::uint16_t port() const { return m_port; }
-
-private:
-    int m_fd = -1;
-    std::uint16_t m_port = 0;
-    std::thread m_thread;
-};
+using qvtest::RawPeer;
 
 TEST(WireTransport, ReplySizeIsDecidedBeforeTheBodyArrives)
 {
