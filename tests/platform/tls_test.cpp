@@ -90,9 +90,11 @@ protected:
 
     QTemporaryDir dir;
     qvtest::TestPki pki;
-    RpcServer server;
     std::mutex logMutex;
     std::string log;
+    // Last, so it is stopped first: its connection threads still log while
+    // they wind down.
+    RpcServer server;
 };
 
 TEST_F(TlsTest, CallsTravelEncryptedToATrustedServer)

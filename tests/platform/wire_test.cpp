@@ -242,11 +242,13 @@ protected:
         return log;
     }
 
-    RpcServer server;
-    SQLConnection conn;
     std::atomic<int> lastBos{0};
     std::mutex logMutex;
     std::vector<std::string> log;
+    // After what its handlers and logger touch, so it is stopped before
+    // they go; the connection goes before the server.
+    RpcServer server;
+    SQLConnection conn;
 };
 
 // ---- values ----

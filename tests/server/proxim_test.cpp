@@ -57,9 +57,10 @@ protected:
         conn.open();
     }
 
+    std::string lastObject;
+    // After what its handlers touch, so it is stopped before that goes.
     qv::rpc::RpcServer server;
     qv::SQLConnection conn;
-    std::string lastObject;
 };
 
 TEST_F(ProximTest, CommandIsPreparedOnceAcrossCalls)
