@@ -201,6 +201,11 @@ int handle(const DialogRecord &base, QWidget *owner)
     const int answer = takeAnswer(record);
     if (answer != mrNone)
         return answer;
+    // A box needs the widget application and its thread. Without them (a
+    // background load failing while the application is being destroyed)
+    // nobody could see it: it is dropped and counts as closed.
+    if (!record.uiThread || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return mrCancel;
     return runRealDialog(record, owner);
 }
 
@@ -234,7 +239,7 @@ int MessageSeam::messageDialog(
     const QString &text, DialogKind kind, DialogButtons buttons, int defaultButton, QWidget *owner)
 {
     if (!isUiThread() && QCoreApplication::instance()) {
-        int result = mrNone;
+        int result = mrCancel; // stays so when the application is going
         runOnUiThreadBlocking(
             [&] { result = messageDialog(text, kind, buttons, defaultButton, owner); });
         return result;
