@@ -30,7 +30,8 @@ export QT_QPA_PLATFORM=offscreen
 crashes="$BUILD_DIR/crashes"
 mkdir -p "$crashes"
 
-# One target; its result line goes to $BUILD_DIR/<target>.result.
+# One target; its result line goes to $BUILD_DIR/<target>.result, written
+# only when the run passed.
 fuzz_one() {
   local t=$1 work="$BUILD_DIR/corpus/$1" log="$BUILD_DIR/$1.log" dict=()
   mkdir -p "$work"
@@ -47,8 +48,6 @@ fuzz_one() {
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1)
     echo "fuzz $t: ${SECONDS_EACH} s, ${runs:-?} inputs, ${cov:-cov: ?}, no crash" >"$BUILD_DIR/$t.result"
-  else
-    echo "FAILED" >"$BUILD_DIR/$t.result"
   fi
 }
 
@@ -70,7 +69,7 @@ wait
 
 failed=()
 for t in "${TARGETS[@]}"; do
-  if [[ -f "$BUILD_DIR/$t.result" && $(cat "$BUILD_DIR/$t.result") != FAILED ]]; then
+  if [[ -f "$BUILD_DIR/$t.result" ]]; then
     cat "$BUILD_DIR/$t.result"
   else
     echo "fuzz $t: FAILED (log $BUILD_DIR/$t.log, input in $crashes/)"
