@@ -6,9 +6,9 @@
 #include "dbgrid.h"
 #include "excelexport.h"
 #include "hesapgrid.h"
+#include "machinefacts.h"
 #include "messageseam.h"
 #include "proxim.h"
-#include "utils.h"
 
 #include <QDesktopServices>
 #include <QFile>

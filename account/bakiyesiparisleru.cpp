@@ -1,6 +1,5 @@
 #include "bakiyesiparisleru.h"
 
-#include "Unit1.h"
 #include "baglantiu.h"
 #include "bakiyedegistiru.h"
 #include "connection.h"
@@ -9,9 +8,10 @@
 #include "excelexport.h"
 #include "fiyatdegistiru.h"
 #include "hesapgrid.h"
+#include "messagedialog.h"
 #include "messageseam.h"
 #include "proxim.h"
-#include "utils.h"
+#include "statuspictures.h"
 
 #include <QAction>
 #include <QDoubleSpinBox>
@@ -168,23 +168,7 @@ void Tbakiyesiparisler::BuildGrid()
 
     // Stock status values and the pictures of the legend.
     qv::DBGridColumn &durum = *cxGrid2->columnByFieldName(u"DURUM");
-    durum.setCellKind(qv::CellKind::Picture);
-    durum.setAlignment(Qt::AlignHCenter);
-    const struct
-    {
-        int value;
-        int picture;
-        const char16_t *name;
-    } statuses[] = {
-        {0, 4, u"Yok"},
-        {1, 0, u"Var"},
-        {2, 8, u"Telefon Açınız"},
-        {3, 2, u"Yolda"},
-        {4, 1, u"Özel Sipariş"},
-        {5, 5, u"Tedarik Sürecinde"},
-    };
-    for (const auto &s : statuses)
-        durum.addPicture(s.value, StatusPicture(s.picture), QString::fromUtf16(s.name));
+    setStatusPictures(durum, OrderLineStatuses);
 
     cxGrid2->columnByFieldName(u"VERILISTARIHI")->setSummary(qv::SummaryKind::Count);
     cxGrid2->columnByFieldName(u"MIKTAR")->setSummary(qv::SummaryKind::Sum);
@@ -221,23 +205,7 @@ QWidget *Tbakiyesiparisler::BuildLegend()
     auto *row = new QHBoxLayout(panel);
     row->setContentsMargins(8, 2, 8, 2);
     row->setSpacing(4);
-    auto *caption = new QLabel(QStringLiteral("Durum Açıklaması:"), panel);
-    row->addWidget(caption);
-    const std::pair<int, const char16_t *> pairs[] = {
-        {0, u"Stok mevcut"},
-        {8, u"Telefon Açınız"},
-        {2, u"Yolda"},
-        {5, u"Tedarik Sürecinde"},
-        {1, u"Özel Sipariş"},
-        {4, u"Yok"},
-    };
-    for (const auto &[picture, text] : pairs) {
-        auto *icon = new QLabel(panel);
-        icon->setPixmap(StatusPicture(picture));
-        icon->setFixedSize(24, 24);
-        row->addWidget(icon);
-        row->addWidget(new QLabel(QString::fromUtf16(text), panel));
-    }
+    addStatusLegend(*row, panel, QStringLiteral("Durum Açıklaması:"), false);
     row->addStretch(1);
     return panel;
 }

@@ -2,8 +2,9 @@
 
 #include "baglantiu.h"
 #include "config.h"
+#include "machinefacts.h"
+#include "messagedialog.h"
 #include "messageseam.h"
-#include "utils.h"
 
 #include <QFileInfo>
 #include <QProcess>

@@ -1,6 +1,5 @@
 #include "tumsiparislerU.h"
 
-#include "Unit1.h"
 #include "baglantiu.h"
 #include "connection.h"
 #include "dataset.h"
@@ -9,6 +8,7 @@
 #include "messageseam.h"
 #include "proxim.h"
 #include "siparisgrid.h"
+#include "statuspictures.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -119,23 +119,7 @@ void Ttumsiparisler::DefineColumns()
                        });
     // The stock status as its picture; the names are what the filter lists.
     qv::DBGridColumn &durum = *cxGrid1->columnByFieldName(u"DURUM");
-    durum.setCellKind(qv::CellKind::Picture);
-    durum.setAlignment(Qt::AlignHCenter);
-    const struct
-    {
-        int value;
-        int picture;
-        const char16_t *name;
-    } statuses[] = {
-        {0, 4, u"Yok"},
-        {1, 0, u"Var"},
-        {2, 8, u"Telefon Açınız"},
-        {3, 2, u"Yolda"},
-        {4, 1, u"Özel Sipariş"},
-        {5, 5, u"Tedarik Sürecinde"},
-    };
-    for (const auto &s : statuses)
-        durum.addPicture(s.value, StatusPicture(s.picture), QString::fromUtf16(s.name));
+    setStatusPictures(durum, OrderLineStatuses);
 }
 
 void Ttumsiparisler::ApplyUserType(std::int32_t musteriTipi)

@@ -1,5 +1,4 @@
 #include "Unit1.h"
-#include "Unit1_p.h"
 
 #include "RealTimeMarquee.h"
 #include "animatedpicture.h"
@@ -11,15 +10,20 @@
 #include "dataset.h"
 #include "dbgrid.h"
 #include "exitseam.h"
+#include "fonts.h"
 #include "girisformu.h"
 #include "kullanicikayitu.h"
+#include "machinefacts.h"
 #include "mailformu.h"
+#include "messagedialog.h"
 #include "messageseam.h"
 #include "proxim.h"
+#include "sharedsettings.h"
+#include "statuspictures.h"
 #include "stoklistesi.h"
+#include "theme.h"
 #include "uithread.h"
 #include "uppercaseedit.h"
-#include "utils.h"
 
 #include <QAction>
 #include <QApplication>
@@ -48,49 +52,12 @@
 
 #include <initializer_list>
 
-// The resources live in the client library; a static library needs them
-// registered by hand. Outside any namespace, as the macro requires.
-static void initAssets()
-{
-    static const bool done = [] {
-        Q_INIT_RESOURCE(assets);
-        return true;
-    }();
-    Q_UNUSED(done);
-}
-
 const QString CorporateWebAddress = QStringLiteral(QV_CORPORATE_WEB);
-
-namespace unit1 {
-
-QPixmap svgPixmap(const QString &path, QSize size)
-{
-    QSvgRenderer renderer(path);
-    if (!renderer.isValid())
-        return {};
-    const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
-    QPixmap pm(size * dpr);
-    pm.setDevicePixelRatio(dpr);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    renderer.render(&p, QRectF(QPointF(0, 0), QSizeF(size)));
-    return pm;
-}
-
-QFont tahoma(int pixels, bool bold)
-{
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
-
-} // namespace unit1
 
 namespace {
 
-using unit1::svgPixmap;
-using unit1::tahoma;
+using qv::svgPixmap;
+using qv::tahoma;
 
 constexpr int NarrowBoundary = 1152;
 
@@ -168,25 +135,9 @@ QString TabCountCaption(int count, const QString &name)
     return QString::number(count) + QLatin1Char('=') + name;
 }
 
-QPixmap StatusPicture(int index)
-{
-    initAssets();
-    static const QList<QPixmap> pictures = [] {
-        QList<QPixmap> list;
-        for (int i = 0; i < StatusPictureCount; ++i) {
-            const QString path = QStringLiteral(":/status/%1.svg").arg(i, 2, 10, QLatin1Char('0'));
-            list.append(QFile::exists(path) ? svgPixmap(path, QSize(24, 24)) : QPixmap());
-        }
-        return list;
-    }();
-    if (index < 0 || index >= pictures.size())
-        return {};
-    return pictures.at(index);
-}
-
 QPixmap TabIcon(int index)
 {
-    initAssets();
+    initClientAssets();
     if (index < 0 || index >= TabIconCount)
         return {};
     return svgPixmap(QStringLiteral(":/tabs/%1.svg").arg(index, 2, 10, QLatin1Char('0')),
@@ -203,7 +154,7 @@ TForm1::TForm1(QWidget *parent)
     , YENILER(std::make_unique<qv::Dataset>())
     , kampstok(std::make_unique<qv::Dataset>())
 {
-    initAssets();
+    initClientAssets();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quorvel Otomotiv B2B Programı"));
     setFont(tahoma(13, true));
@@ -515,25 +466,8 @@ void TForm1::BuildLegend()
     Panel3->setPalette(pal);
     Panel3->setFont(legendFont);
 
-    Label4 = new QLabel(QStringLiteral("Durum Açıklaması:    "), Panel3);
+    Label4 = addStatusLegend(*row, Panel3, QStringLiteral("Durum Açıklaması:    "), true);
     Label4->setObjectName(QStringLiteral("Label4"));
-    row->addWidget(Label4);
-    const std::pair<int, QString> pairs[] = {
-        {0, QStringLiteral(" Stok mevcut  ")},
-        {8, QStringLiteral(" Telefon Açınız  ")},
-        {2, QStringLiteral(" Yolda  ")},
-        {5, QStringLiteral(" Tedarik Sürecinde ")},
-        {1, QStringLiteral(" Özel Sipariş  ")},
-        {4, QStringLiteral(" Yok  ")},
-    };
-    for (const auto &[picture, text] : pairs) {
-        auto *icon = new QLabel(Panel3);
-        icon->setPixmap(StatusPicture(picture));
-        icon->setFixedSize(24, 24);
-        row->addWidget(icon);
-        auto *label = new QLabel(text, Panel3);
-        row->addWidget(label);
-    }
     row->addStretch(1);
 }
 
@@ -617,24 +551,7 @@ void TForm1::SetupStockGrid()
 {
     qv::DBGrid &g = *cxGrid1;
     qv::DBGridColumn &durum = *g.columnByFieldName(u"DURUM");
-    durum.setCellKind(qv::CellKind::Picture);
-    durum.setAlignment(Qt::AlignHCenter);
-    const struct
-    {
-        int value;
-        int picture;
-        const char16_t *name;
-    } statuses[] = {
-        {0, 4, u"Yok"},
-        {4, 1, u"Özel Sipariş"},
-        {3, 2, u"Yolda"},
-        {10, 3, u""},
-        {1, 0, u"Var"},
-        {6, 10, u"Kritik"},
-        {2, 8, u"Ara"},
-    };
-    for (const auto &s : statuses)
-        durum.addPicture(s.value, StatusPicture(s.picture), QString::fromUtf16(s.name));
+    setStatusPictures(durum, StockListStatuses);
 
     for (const char16_t *field : {u"LISTEFIYAT1", u"KAMPFIYAT", u"INDIRIMYAZI"})
         g.columnByFieldName(field)->setWordWrap(false);

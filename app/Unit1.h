@@ -5,6 +5,8 @@
 // the main connection, the page datasets and the login record, and runs the
 // start-up steps in their fixed order.
 
+#include "statuspictures.h"
+
 #include <QImage>
 #include <QPixmap>
 #include <QString>
@@ -50,13 +52,6 @@ class UpperCaseEdit;
 
 // The count form of tab captions: "0=Stok Listesi".
 QString TabCountCaption(int count, const QString &name);
-
-// The list of status pictures the legend and the stock grids show, 24 x 24,
-// addressed by picture index (0 stock present, 1 special order, 2 on the way,
-// 3 unknown, 4 none, 5 in supply, 8 call us, 10 critical). Unused indexes and
-// indexes out of range give a null pixmap.
-inline constexpr int StatusPictureCount = 11;
-QPixmap StatusPicture(int index);
 
 // The tab icons, 32 x 32, by icon index 0..12; null out of range.
 inline constexpr int TabIconCount = 13;

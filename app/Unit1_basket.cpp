@@ -3,7 +3,7 @@
 // lines, deleting lines, the export, and sending the order.
 
 #include "Unit1.h"
-#include "Unit1_p.h"
+#include "fonts.h"
 
 #include "ONAYSIPU.h"
 #include "animatedpicture.h"
@@ -14,11 +14,11 @@
 #include "dataset.h"
 #include "dbgrid.h"
 #include "excelexport.h"
+#include "messagedialog.h"
 #include "messageseam.h"
 #include "proxim.h"
 #include "uithread.h"
 #include "uppercaseedit.h"
-#include "utils.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -110,7 +110,7 @@ void TForm1::BuildBasketPage()
     g.setRowColors(Qt::white, QColor(239, 239, 239));
     g.setHeaderColors(Qt::black, Qt::white);
     g.setSelectionColors(QColor(210, 240, 249), Qt::black);
-    g.view()->setFont(unit1::tahoma(13, false));
+    g.view()->setFont(qv::tahoma(13, false));
     connect(&g, &qv::DBGrid::doubleClicked, this, &TForm1::cxGridDBTableView1DblClick);
 
     PopupMenu1 = new QMenu(this);
@@ -146,7 +146,7 @@ void TForm1::BuildBasketPage()
     }
     lbluyarbakiye = new QLabel(panelsec);
     lbluyarbakiye->setObjectName(QStringLiteral("lbluyarbakiye"));
-    lbluyarbakiye->setFont(unit1::tahoma(16, true));
+    lbluyarbakiye->setFont(qv::tahoma(16, true));
     lbluyarbakiye->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     QPalette red = lbluyarbakiye->palette();
     red.setColor(QPalette::WindowText, Qt::red);

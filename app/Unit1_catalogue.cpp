@@ -3,7 +3,7 @@
 // the stock picture and the stock movements.
 
 #include "Unit1.h"
-#include "Unit1_p.h"
+#include "theme.h"
 
 #include "animatedpicture.h"
 #include "baglantiu.h"
@@ -16,11 +16,12 @@
 #include "dbgrid.h"
 #include "errors.h"
 #include "hareket_stoku.h"
+#include "messagedialog.h"
 #include "messageseam.h"
 #include "proxim.h"
+#include "sharedsettings.h"
 #include "stokayarintiU.h"
 #include "tumsiparislerU.h"
-#include "utils.h"
 
 #include <QAction>
 #include <QImage>
@@ -49,8 +50,8 @@ QFont gridFont(const QString &family, int pixels)
 
 QPixmap flag(const char *name)
 {
-    return unit1::svgPixmap(QStringLiteral(":/flags/%1.svg").arg(QLatin1String(name)),
-                            QSize(24, 24));
+    initClientAssets();
+    return qv::svgPixmap(QStringLiteral(":/flags/%1.svg").arg(QLatin1String(name)), QSize(24, 24));
 }
 
 void flagPictures(qv::DBGrid &g)
@@ -68,29 +69,6 @@ void flagPictures(qv::DBGrid &g)
         c->addPicture(0, flag("kampanyayok"), QStringLiteral("Hayır"));
         c->addPicture(1, flag("kampanya"), QStringLiteral("Evet"));
     }
-}
-
-// The status pictures of the basket, shared by the campaign list.
-void basketStatusPictures(qv::DBGridColumn &durum)
-{
-    durum.setCellKind(qv::CellKind::Picture);
-    durum.setAlignment(Qt::AlignHCenter);
-    const struct
-    {
-        int value;
-        int picture;
-        const char16_t *name;
-    } statuses[] = {
-        {0, 4, u"Yok"},
-        {4, 1, u"Özel Sipariş"},
-        {3, 2, u"Yolda"},
-        {1, 0, u"Var"},
-        {5, 5, u"Tedarik Sürecinde"},
-        {2, 8, u"Telefon Açınız"},
-    };
-    for (const auto &s : statuses)
-        durum.addPicture(s.value, StatusPicture(s.picture), QString::fromUtf16(s.name));
-    durum.setNullPicture(StatusPicture(3));
 }
 
 void listGridStyle(qv::DBGrid &g)
@@ -172,9 +150,10 @@ void TForm1::SetupListGrids()
     listGridStyle(*cxkampanyali);
     cxkampanyali->view()->setFont(gridFont(QStringLiteral("Arial"), 11));
     cxkampanyali->setRowColors(QColor(239, 239, 239), Qt::white);
-    basketStatusPictures(*cxkampanyali->columnByFieldName(u"DURUM"));
+    setStatusPictures(
+        *cxkampanyali->columnByFieldName(u"DURUM"), BasketStatuses, BasketNullPicture);
 
-    basketStatusPictures(*cxGrid2->columnByFieldName(u"DURUM"));
+    setStatusPictures(*cxGrid2->columnByFieldName(u"DURUM"), BasketStatuses, BasketNullPicture);
 
     connect(cxGrid1, &qv::DBGrid::doubleClicked, this, &TForm1::cxGrid1DBTableView1DblClick);
     connect(cxGrid6, &qv::DBGrid::doubleClicked, this, &TForm1::cxGridDBTableView5DblClick);

@@ -137,7 +137,6 @@ void TForm1::StartStartupContent()
     m_startupRunning = true;
     m_startupBackground = true;
     TForm1 *form = this; // the destructor waits for the background part
-    QPointer<TForm1> self(this);
     Async([form] {
         struct Ended
         {
@@ -145,8 +144,8 @@ void TForm1::StartStartupContent()
             ~Ended() { form->m_startupBackground = false; }
         } ended{form};
         form->LoadStartupContent();
-    })->Await([self] {
-        if (!self || self->m_closing)
+    })->Await(this, [this] {
+        if (m_closing)
             return;
         struct Done
         {
@@ -156,8 +155,8 @@ void TForm1::StartStartupContent()
                 if (form)
                     form->m_startupRunning = false;
             }
-        } done{self};
-        self->ShowOpeningScreens();
+        } done{this};
+        ShowOpeningScreens();
     });
 }
 

@@ -3,7 +3,7 @@
 #include "config.h"
 #include "exitseam.h"
 #include "messageseam.h"
-#include "utils.h"
+#include "sharedsettings.h"
 
 #include <QCloseEvent>
 #include <QDir>

@@ -9,11 +9,13 @@
 #include "dosyaindiru.h"
 #include "exitseam.h"
 #include "formistekyeniu.h"
+#include "machinefacts.h"
+#include "messagedialog.h"
 #include "messageseam.h"
 #include "proxim.h"
 #include "seccariu.h"
+#include "sharedsettings.h"
 #include "uppercaseedit.h"
-#include "utils.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -456,14 +458,11 @@ void Tgirisform::Button1Click()
     RxGIFAnimator1->setAnimate(true);
 
     auto address = std::make_shared<QString>();
-    QPointer<Tgirisform> self(this);
-    Async([address] { *address = ExternalAddress(); })->Await([self, address] {
-        if (!self)
-            return;
-        self->Button1->setText(QStringLiteral("Giriş!"));
-        self->RxGIFAnimator1->setVisible(false);
-        self->RxGIFAnimator1->setAnimate(false);
-        self->Devamet(*address);
+    Async([address] { *address = ExternalAddress(); })->Await(this, [this, address] {
+        Button1->setText(QStringLiteral("Giriş!"));
+        RxGIFAnimator1->setVisible(false);
+        RxGIFAnimator1->setAnimate(false);
+        Devamet(*address);
     });
 }
 
@@ -473,16 +472,12 @@ void Tgirisform::Devamet(const QString &address)
     bagim->params()[QStringLiteral("HostName")] = ServerHostName;
 
     auto fetched = std::make_shared<bool>(false);
-    QPointer<Tgirisform> self(this);
     qv::SQLConnection *bag = bagim;
     TSonucBilgisi *record = Bilgim;
     const QString id = idsi;
     Async([fetched, bag, record, id] {
         *fetched = FetchLoginRecord(*bag, id, *record);
-    })->Await([self, fetched] {
-        if (self)
-            self->ResultStep(*fetched);
-    });
+    })->Await(this, [this, fetched] { ResultStep(*fetched); });
 }
 
 void Tgirisform::BackToIdle()

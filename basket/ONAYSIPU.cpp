@@ -4,8 +4,8 @@
 #include "checkconnection.h"
 #include "connection.h"
 #include "dataset.h"
+#include "messagedialog.h"
 #include "proxim.h"
-#include "utils.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include "currencyedit.h"
 #include "dataset.h"
 #include "errors.h"
-#include "utils.h"
+#include "sharedsettings.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

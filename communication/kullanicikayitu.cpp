@@ -3,10 +3,11 @@
 #include "baglantiu.h"
 #include "checkconnection.h"
 #include "connection.h"
+#include "machinefacts.h"
+#include "messagedialog.h"
 #include "messageseam.h"
 #include "mobilstokunit.h"
 #include "proxim.h"
-#include "utils.h"
 
 #include <QFormLayout>
 #include <QFrame>

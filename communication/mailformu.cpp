@@ -4,10 +4,11 @@
 #include "beklesinu.h"
 #include "checkconnection.h"
 #include "connection.h"
+#include "machinefacts.h"
+#include "messagedialog.h"
 #include "messageseam.h"
 #include "mobilstokunit.h"
 #include "proxim.h"
-#include "utils.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -199,26 +200,23 @@ void Tmailform::Button2Click()
     const QString subject = baslik->text();
     const QString message = CommaText(MemoLines(konu->toPlainText()));
     auto failed = std::make_shared<bool>(true);
-    QPointer<Tmailform> self(this);
-    Async([self = this, failed, subject, message] {
-        *failed = !self->SendMail(subject, message);
-    })->Await([self, failed] {
-        if (!self)
-            return;
+    Async([this, failed, subject, message] {
+        *failed = !SendMail(subject, message);
+    })->Await(this, [this, failed] {
         const qv::DialogButtons ok = qv::buttonSet({qv::mbOK});
         if (*failed)
             ShowMessageDialog(QStringLiteral("Mail Göndermede Hata\r\nLütfen Tekrar Deneyin !"),
                               int(qv::DialogKind::Error),
                               ok,
                               qv::mbOK,
-                              self);
+                              this);
         else
             ShowMessageDialog(QStringLiteral("Mail Gönderildi !"),
                               int(qv::DialogKind::Information),
                               ok,
                               qv::mbOK,
-                              self);
-        self->Button2->setEnabled(true);
+                              this);
+        Button2->setEnabled(true);
     });
 }
 

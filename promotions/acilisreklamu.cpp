@@ -232,14 +232,12 @@ void Tacilisreklam::REsimGoster(int i)
         } catch (...) {
         }
         connection->close();
-    })->Await([self] {
-        if (!self)
-            return;
-        self->Button1->setEnabled(true);
-        self->Button2->setEnabled(true);
-        self->gifstokara->setAnimate(false);
-        self->gifstokara->hide();
-        self->m_fetching = false;
+    })->Await(this, [this] {
+        Button1->setEnabled(true);
+        Button2->setEnabled(true);
+        gifstokara->setAnimate(false);
+        gifstokara->hide();
+        m_fetching = false;
     });
 }
 

@@ -8,11 +8,11 @@
 #include "dbgrid.h"
 #include "exitseam.h"
 #include "hesapgrid.h"
+#include "machinefacts.h"
 #include "messageseam.h"
 #include "proxim.h"
 #include "tarihsecu.h"
 #include "uppercaseedit.h"
-#include "utils.h"
 
 #include <QAction>
 #include <QDesktopServices>

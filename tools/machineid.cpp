@@ -1,6 +1,6 @@
 // Prints the machine identity the client sends at login, so that the demo
 // can register this computer on the development server.
-#include "utils.h"
+#include "machinefacts.h"
 
 #include <QCoreApplication>
 

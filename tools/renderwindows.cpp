@@ -9,9 +9,9 @@
 #include "dataset.h"
 #include "dbgrid.h"
 #include "fonts.h"
+#include "messagedialog.h"
 #include "messageseam.h"
 #include "theme.h"
-#include "utils.h"
 
 #include <QApplication>
 #include <QDir>

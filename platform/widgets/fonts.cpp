@@ -24,4 +24,12 @@ void installFontSubstitutes()
     substitute(QStringLiteral("Courier New"), {QStringLiteral("Liberation Mono")});
 }
 
+QFont tahoma(int pixels, bool bold)
+{
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
 } // namespace qv

@@ -4,8 +4,11 @@
 // colour, in place of the designer's skin.
 
 #include <QColor>
+#include <QPixmap>
+#include <QSize>
 
 class QApplication;
+class QString;
 
 namespace qv {
 
@@ -16,5 +19,9 @@ inline QColor accentColour()
 }
 
 void applyStyle(QApplication &app);
+
+// An SVG resource drawn at a logical size for the screen's pixel ratio; null
+// when the file is missing or broken.
+QPixmap svgPixmap(const QString &path, QSize size);
 
 } // namespace qv

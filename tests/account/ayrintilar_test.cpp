@@ -5,9 +5,9 @@
 #include "dataset.h"
 #include "dbgrid.h"
 #include "devserverfixture.h"
+#include "machinefacts.h"
 #include "messageseam.h"
 #include "proxim.h"
-#include "utils.h"
 
 #include <QBuffer>
 #include <QDir>

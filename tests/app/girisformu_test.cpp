@@ -8,9 +8,10 @@
 #include "dosyaindiru.h"
 #include "exitseam.h"
 #include "formistekyeniu.h"
+#include "machinefacts.h"
 #include "messageseam.h"
+#include "sharedsettings.h"
 #include "uppercaseedit.h"
-#include "utils.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,9 +4,10 @@
 #include "connection.h"
 #include "dbgrid.h"
 #include "exitseam.h"
+#include "machinefacts.h"
 #include "messageseam.h"
+#include "sharedsettings.h"
 #include "uppercaseedit.h"
-#include "utils.h"
 
 #include <QAction>
 #include <QApplication>

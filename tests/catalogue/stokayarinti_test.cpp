@@ -3,7 +3,7 @@
 #include "asyncresimu.h"
 #include "currencyedit.h"
 #include "errors.h"
-#include "utils.h"
+#include "sharedsettings.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -8,9 +8,9 @@
 #include "connection.h"
 #include "database.h"
 #include "devserverfixture.h"
+#include "machinefacts.h"
 #include "messageseam.h"
 #include "mobilstokunit.h"
-#include "utils.h"
 
 #include <QLabel>
 #include <QLineEdit>

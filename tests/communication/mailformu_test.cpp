@@ -8,10 +8,10 @@
 #include "connection.h"
 #include "database.h"
 #include "devserverfixture.h"
+#include "machinefacts.h"
 #include "messageseam.h"
 #include "mobilstokunit.h"
 #include "sqlutil.h"
-#include "utils.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -8,12 +8,12 @@
 #include "devserverfixture.h"
 #include "exitseam.h"
 #include "girisformu.h"
+#include "machinefacts.h"
 #include "mainwindowfixture.h"
 #include "messageseam.h"
 #include "proxim.h"
 #include "tarihsecu.h"
 #include "uppercaseedit.h"
-#include "utils.h"
 
 #include <QApplication>
 #include <QDateEdit>

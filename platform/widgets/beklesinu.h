@@ -24,12 +24,17 @@ public:
     // An exception of the background still lets the completion run first and
     // then goes to the default error display.
     virtual void Await(std::function<void()> completion) = 0;
+    // The same, for a completion that belongs to a window or another object:
+    // when context is gone by the time the background ends, the completion
+    // is dropped (the background's error is still shown).
+    void Await(const QObject *context, std::function<void()> completion);
 };
 
 class TAwait final : public IAwait
 {
 public:
     explicit TAwait(std::function<void()> async);
+    using IAwait::Await;
     void Await(std::function<void()> proc) override;
 
 private:
@@ -38,7 +43,8 @@ private:
 
 std::shared_ptr<IAwait> Async(std::function<void()> background);
 
-// A self-freeing thread; nothing waits for it and its errors are dropped.
+// A self-freeing thread; nothing waits for it. An exception it lets escape
+// goes to the default error display on the UI thread.
 void RunDetached(std::function<void()> proc);
 
 // The load-on-show pattern of one page. start() shows the busy indicator,

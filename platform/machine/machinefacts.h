@@ -1,17 +1,15 @@
 #pragma once
 
 // Machine identity, the other facts about the computer that travel in the
-// login record, the per-user folders and the program's one message dialog.
-// Nothing here keeps state between calls.
-
-#include "messageseam.h"
+// login record, and the per-user folders. The rules built on the facts are
+// the same on every system (machinefacts.cpp); only the queries behind
+// systemMachineFacts() differ (machinefacts_<system>.cpp). Nothing here keeps
+// state between calls.
 
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
 #include <QString>
-
-class QWidget;
 
 // What the operating system tells about this computer. The rules built on
 // these answers do not depend on the platform; tests feed their own facts.
@@ -64,17 +62,3 @@ QString WindowsUserName(const MachineFacts &facts = systemMachineFacts());
 QString LocalIpAddress(const MachineFacts &facts = systemMachineFacts());
 QString AppDataFolder(const MachineFacts &facts = systemMachineFacts());
 QString DocumentsFolder(const MachineFacts &facts = systemMachineFacts());
-
-// The one message dialog of the program; gives the modal result.
-int ShowMessageDialog(const QString &text,
-                      int kind,
-                      qv::DialogButtons buttons,
-                      int defaultButton,
-                      QWidget *owner = nullptr);
-
-// Shared settings, fixed in the program; the login window fills the
-// addresses, they are empty until then.
-extern QString ServerHostName;
-extern QString PictureUrlBase;
-extern QString WebSiteBase;
-inline constexpr int ClientVersion = 4;

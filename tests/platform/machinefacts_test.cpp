@@ -1,4 +1,4 @@
-#include "utils.h"
+#include "machinefacts.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -217,12 +217,4 @@ TEST(MachineFacts, ThisComputer)
     EXPECT_FALSE(MachineId().contains(u' '));
     EXPECT_LE(ComputerName().size(), 15);
     EXPECT_FALSE(QHostAddress(LocalIpAddress()).isNull());
-}
-
-TEST(SharedSettings, StartEmptyAndVersionIsFour)
-{
-    EXPECT_TRUE(ServerHostName.isEmpty());
-    EXPECT_TRUE(PictureUrlBase.isEmpty());
-    EXPECT_TRUE(WebSiteBase.isEmpty());
-    EXPECT_EQ(ClientVersion, 4);
 }

@@ -13,6 +13,7 @@
 #include <QSemaphore>
 #include <QTableView>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -150,6 +151,38 @@ TEST_F(BeklesinuTest, DetachedThreadRunsWithoutAnyoneWaiting)
     });
     ASSERT_TRUE(done.tryAcquire(1, kSafetyMs));
     EXPECT_TRUE(ran);
+}
+
+TEST_F(BeklesinuTest, CompletionOfAWindowThatIsGoneIsDropped)
+{
+    // The background waits until its window is gone; its completion must not
+    // run, while the completion of a living window still does.
+    QSemaphore windowGone;
+    std::atomic<int> completions{0};
+    bool livingDone = false;
+    auto *window = new QWidget;
+    QWidget living;
+    Async([&] { windowGone.tryAcquire(1, kSafetyMs); })->Await(window, [&] { ++completions; });
+    Async([] {})->Await(&living, [&] { livingDone = true; });
+    delete window;
+    windowGone.release();
+    // Both completions are queued once the pool is idle; dispatching the queue
+    // runs whatever was not dropped.
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(kSafetyMs));
+    QCoreApplication::sendPostedEvents();
+    spinUntil([&] { return livingDone; });
+    EXPECT_EQ(completions.load(), 0);
+    EXPECT_TRUE(MessageSeam::shown().isEmpty());
+}
+
+TEST_F(BeklesinuTest, ErrorOfADetachedThreadIsShown)
+{
+    MessageSeam::setAutoAnswer(mrOk);
+    RunDetached([] { throw Error("Uyarı alınamadı"); });
+    spinUntil([&] { return !MessageSeam::shown().isEmpty(); });
+    ASSERT_EQ(MessageSeam::shown().size(), 1);
+    EXPECT_EQ(MessageSeam::shown().first().text, QStringLiteral("Uyarı alınamadı"));
+    EXPECT_EQ(MessageSeam::shown().first().kind, int(DialogKind::Error));
 }
 
 TEST_F(BeklesinuTest, PageLoadLocksThePageWhileLoadingAndUnlocksAfter)

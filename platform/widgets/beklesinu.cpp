@@ -2,9 +2,9 @@
 
 #include "dataset.h"
 #include "happensbefore.h"
+#include "messagedialog.h"
 #include "messageseam.h"
 #include "uithread.h"
-#include "utils.h"
 
 #include <QThreadPool>
 
@@ -56,6 +56,14 @@ void TAwait::Await(std::function<void()> proc)
     }));
 }
 
+void IAwait::Await(const QObject *context, std::function<void()> completion)
+{
+    Await([guard = QPointer<const QObject>(context), completion = std::move(completion)] {
+        if (guard && completion)
+            completion();
+    });
+}
+
 std::shared_ptr<IAwait> Async(std::function<void()> background)
 {
     return std::make_shared<TAwait>(std::move(background));
@@ -67,6 +75,7 @@ void RunDetached(std::function<void()> proc)
         try {
             proc();
         } catch (...) {
+            qv::postToUiThread([error = std::current_exception()] { qv::showDefaultError(error); });
         }
     }).detach();
 }
@@ -115,11 +124,9 @@ void PageLoad::begin()
     if (onStart)
         onStart();
 
-    QPointer<PageLoad> self(this);
-    Async([state, load = loader] { state->hata = load ? !load() : false; })->Await([state, self] {
-        if (self)
-            self->complete(state->hata);
-    });
+    Async([state, load = loader] {
+        state->hata = load ? !load() : false;
+    })->Await(this, [this, state] { complete(state->hata); });
 }
 
 void PageLoad::complete(bool failed)

@@ -1,0 +1,8 @@
+#include "messagedialog.h"
+
+int ShowMessageDialog(
+    const QString &text, int kind, qv::DialogButtons buttons, int defaultButton, QWidget *owner)
+{
+    return qv::MessageSeam::messageDialog(
+        text, static_cast<qv::DialogKind>(kind), buttons, defaultButton, owner);
+}

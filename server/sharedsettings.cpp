@@ -1,0 +1,5 @@
+#include "sharedsettings.h"
+
+QString ServerHostName;
+QString PictureUrlBase;
+QString WebSiteBase;
