@@ -75,21 +75,20 @@ Tayrinti_tahsilat::Tayrinti_tahsilat(QWidget *owner)
     cxGrid1 = new qv::DBGrid(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     cxGrid1->view()->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
-    hesap::DefineColumns(*cxGrid1,
-                         {
-                             {u"Tarih", u"", 1, true},
-                             {u"Türü", u"", 1, true},
-                             {u"Cins", u"", 1, true},
-                             {u"EvrakNo", u"", 1, false},
-                             {u"Vade", u"", 1, true},
-                             {u"Tutar", u"", 1, true},
-                             {u"Kur", u"", 1, false, false},
-                             {u"KurTL", u"", 1, false, false},
-                             {u"Açıklama", u"", 1, true},
-                             {u"Döviz Tutar", u"", 1, false, false},
-                             {u"Ref", u"", 1, false},
-                             {u"Saat", u"", 1, false},
-                         });
+    cxGrid1->defineColumns({
+        {u"Tarih", u"", 1, true},
+        {u"Türü", u"", 1, true},
+        {u"Cins", u"", 1, true},
+        {u"EvrakNo", u"", 1, false},
+        {u"Vade", u"", 1, true},
+        {u"Tutar", u"", 1, true},
+        {u"Kur", u"", 1, false, false},
+        {u"KurTL", u"", 1, false, false},
+        {u"Açıklama", u"", 1, true},
+        {u"Döviz Tutar", u"", 1, false, false},
+        {u"Ref", u"", 1, false},
+        {u"Saat", u"", 1, false},
+    });
     hesap::SetupReadOnlyGrid(*cxGrid1);
     cxGrid1->setDataset(TAH.get());
 

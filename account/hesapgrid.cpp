@@ -9,17 +9,6 @@
 
 namespace hesap {
 
-void DefineColumns(qv::DBGrid &grid, std::initializer_list<ColumnDef> defs)
-{
-    for (const ColumnDef &d : defs) {
-        qv::DBGridColumn &c
-            = grid.addColumn(QString::fromUtf16(d.field), QString::fromUtf16(d.caption));
-        c.setWeight(d.weight);
-        c.setVisible(d.shown);
-        c.setOffered(d.offered);
-    }
-}
-
 void SetupReadOnlyGrid(qv::DBGrid &grid)
 {
     grid.setDataRowHeight(40);

@@ -16,18 +16,6 @@ class SQLConnection;
 
 namespace hesap {
 
-// One grid column: caption empty = the header shows the field name.
-struct ColumnDef
-{
-    const char16_t *field;
-    const char16_t *caption;
-    int weight;
-    bool shown;
-    bool offered = true;
-};
-
-void DefineColumns(qv::DBGrid &grid, std::initializer_list<ColumnDef> defs);
-
 // Read-only, 40-pixel rows and header, footer row.
 void SetupReadOnlyGrid(qv::DBGrid &grid);
 

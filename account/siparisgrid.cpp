@@ -6,17 +6,6 @@
 #include <QScreen>
 #include <QWidget>
 
-void DefineOrderColumns(qv::DBGrid &grid, std::initializer_list<TSiparisKolonu> defs)
-{
-    for (const TSiparisKolonu &d : defs) {
-        qv::DBGridColumn &c
-            = grid.addColumn(QString::fromUtf16(d.field), QString::fromUtf16(d.caption));
-        c.setWeight(d.weight);
-        c.setVisible(d.shown);
-        c.setOffered(d.offered);
-    }
-}
-
 void SetupOrderLineGrid(qv::DBGrid &grid)
 {
     grid.setDataRowHeight(40);

@@ -13,18 +13,6 @@ namespace qv {
 class DBGrid;
 } // namespace qv
 
-// One bound column: caption empty = the header shows the field name.
-struct TSiparisKolonu
-{
-    const char16_t *field;
-    const char16_t *caption;
-    int weight;
-    bool shown;
-    bool offered = true;
-};
-
-void DefineOrderColumns(qv::DBGrid &grid, std::initializer_list<TSiparisKolonu> defs);
-
 // Read-only, rows and header 40 pixels high, a footer with the count of
 // VERILISTARIHI and the sums of MIKTAR and KALAN.
 void SetupOrderLineGrid(qv::DBGrid &grid);

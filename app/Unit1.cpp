@@ -84,27 +84,6 @@ private:
     std::function<bool(QKeyEvent &)> m_handler;
 };
 
-// One grid column as the grids define it: caption empty = none.
-struct ColumnDef
-{
-    const char16_t *field;
-    const char16_t *caption;
-    int weight;
-    bool shown;
-    bool offered = true;
-};
-
-void defineColumns(qv::DBGrid &grid, std::initializer_list<ColumnDef> defs)
-{
-    for (const ColumnDef &d : defs) {
-        qv::DBGridColumn &c
-            = grid.addColumn(QString::fromUtf16(d.field), QString::fromUtf16(d.caption));
-        c.setWeight(d.weight);
-        c.setVisible(d.shown);
-        c.setOffered(d.offered);
-    }
-}
-
 qv::AnimatedPicture *busyIndicator(const char *name, QWidget *parent)
 {
     auto *g = new qv::AnimatedPicture(parent);
@@ -506,44 +485,43 @@ void TForm1::BuildTicker()
 
 void TForm1::DefineStockColumns()
 {
-    defineColumns(*cxGrid1,
-                  {
-                      {u"DURUM", u"Durum", 1, true},
-                      {u"OEM1", u"Oem1", 2, false},
-                      {u"OEM2", u"Oem2", 2, false},
-                      {u"OEM3", u"Oem3", 2, false},
-                      {u"BARKOD", u"Barkod", 2, true},
-                      {u"ADI", u"Açıklama", 3, true},
-                      {u"OEM4", u"Oem4", 2, false},
-                      {u"STOK_STOKNO", u"", 1, false, false},
-                      {u"FINISHKOD", u"Finish Kod", 2, false},
-                      {u"URETICIKODU", u"Üretici Kod", 2, false},
-                      {u"RESIM", u"Resim", 1, true},
-                      {u"BARKOD_BARKODNO", u"", 1, false, false},
-                      {u"DIGERADI", u"Diğer Adı", 3, false},
-                      {u"DPKOD", u"", 2, false, false},
-                      {u"OEMNO", u"Oem No", 2, false},
-                      {u"BIRIM", u"Birim", 1, false},
-                      {u"MARKA", u"Marka", 2, true},
-                      {u"MODEL", u"Model", 2, true},
-                      {u"ANAGRUP", u"Ana Grup", 2, false},
-                      {u"OZELKOD", u"Özel Kod", 2, true},
-                      {u"KALAN", u"", 1, false, false},
-                      {u"PKOD", u"", 1, false, false},
-                      {u"KDV", u"", 1, false},
-                      {u"ALINANSIPARIS", u"", 1, false, false},
-                      {u"VERILENSIPARIS", u"", 1, false, false},
-                      {u"LISTEFIYAT1", u"Liste Fiyatı", 2, true},
-                      {u"KAMPFIYAT", u"Kampanyalı Fiyat", 2, true},
-                      {u"FIYAT", u"Liste Fiyatı", 2, false},
-                      {u"Y", u"Yeni", 1, true},
-                      {u"K", u"Kampanyalı", 1, true},
-                      {u"INDIRIMYAZI", u"İndirim Oran", 2, true},
-                      {u"NETFIYAT", u"Net Fiyatı", 2, true},
-                      {u"KDVDAHIL", u"KDV Dahil Fiyat", 3, true},
-                      // Not a dataset field: the price summary is drawn into it.
-                      {u"FiyatBilgisi", u"Fiyat Bilgisi", 2, false},
-                  });
+    cxGrid1->defineColumns({
+        {u"DURUM", u"Durum", 1, true},
+        {u"OEM1", u"Oem1", 2, false},
+        {u"OEM2", u"Oem2", 2, false},
+        {u"OEM3", u"Oem3", 2, false},
+        {u"BARKOD", u"Barkod", 2, true},
+        {u"ADI", u"Açıklama", 3, true},
+        {u"OEM4", u"Oem4", 2, false},
+        {u"STOK_STOKNO", u"", 1, false, false},
+        {u"FINISHKOD", u"Finish Kod", 2, false},
+        {u"URETICIKODU", u"Üretici Kod", 2, false},
+        {u"RESIM", u"Resim", 1, true},
+        {u"BARKOD_BARKODNO", u"", 1, false, false},
+        {u"DIGERADI", u"Diğer Adı", 3, false},
+        {u"DPKOD", u"", 2, false, false},
+        {u"OEMNO", u"Oem No", 2, false},
+        {u"BIRIM", u"Birim", 1, false},
+        {u"MARKA", u"Marka", 2, true},
+        {u"MODEL", u"Model", 2, true},
+        {u"ANAGRUP", u"Ana Grup", 2, false},
+        {u"OZELKOD", u"Özel Kod", 2, true},
+        {u"KALAN", u"", 1, false, false},
+        {u"PKOD", u"", 1, false, false},
+        {u"KDV", u"", 1, false},
+        {u"ALINANSIPARIS", u"", 1, false, false},
+        {u"VERILENSIPARIS", u"", 1, false, false},
+        {u"LISTEFIYAT1", u"Liste Fiyatı", 2, true},
+        {u"KAMPFIYAT", u"Kampanyalı Fiyat", 2, true},
+        {u"FIYAT", u"Liste Fiyatı", 2, false},
+        {u"Y", u"Yeni", 1, true},
+        {u"K", u"Kampanyalı", 1, true},
+        {u"INDIRIMYAZI", u"İndirim Oran", 2, true},
+        {u"NETFIYAT", u"Net Fiyatı", 2, true},
+        {u"KDVDAHIL", u"KDV Dahil Fiyat", 3, true},
+        // Not a dataset field: the price summary is drawn into it.
+        {u"FiyatBilgisi", u"Fiyat Bilgisi", 2, false},
+    });
     cxGrid1->setDataRowHeight(60);
 }
 
@@ -601,139 +579,136 @@ void TForm1::SetupStockGrid()
 
 void TForm1::DefineBasketColumns()
 {
-    defineColumns(*cxGrid2,
-                  {
-                      {u"SEC", u"Seç", 1, true, false},
-                      {u"VERILISTARIHI", u"Sipariş Tarihi", 1, true},
-                      {u"SIRANO", u"", 0, false, false},
-                      {u"SIPARISNO", u"Sipariş No", 0, false},
-                      {u"CARINO", u"", 0, false, false},
-                      {u"TARIH", u"Tarih", 1, false},
-                      {u"AKTAR", u"", 0, false, false},
-                      {u"STOKNO", u"", 0, false, false},
-                      {u"BARKOD", u"Barkod", 2, true},
-                      {u"FINISHKOD", u"FinishKod", 2, true},
-                      {u"OEMNO", u"OEMNo", 2, true},
-                      {u"STOKADI", u"Stok Açıklama", 3, true},
-                      {u"MIKTAR", u"Miktar", 1, true},
-                      {u"BIRIMFIYAT", u"Birim Fiyat", 1, true},
-                      {u"TUTAR", u"Tutar", 1, true},
-                      {u"INDIRIMYAZI", u"İndirim Oran", 2, true},
-                      {u"INDIRIMORANI1", u"İndirim Oranı %", 1, false, false},
-                      {u"INDIRIMORANI2", u"", 1, false, false},
-                      {u"INDIRIMORANI3", u"", 1, false, false},
-                      {u"INDIRIMTUTAR", u"İndirim Tutar", 1, false, false},
-                      {u"NETBIRIMFIYAT", u"Net Fiyat", 1, true},
-                      {u"KDV", u"", 1, true},
-                      {u"VERGITUTARI", u"Vergi Tutarı", 1, true},
-                      {u"NETTUTAR", u"Net Tutar", 1, true},
-                      {u"KUR", u"Kur", 1, false},
-                      {u"KURTL", u"", 1, false, false},
-                      {u"VERENIDNO", u"", 1, false, false},
-                      {u"SAAT", u"Saat", 1, false},
-                      {u"TESLIMID", u"", 1, false, false},
-                      {u"KARGOID", u"", 1, false, false},
-                      {u"ACIKLAMA", u"Açıklama", 1, false},
-                      {u"IDNO", u"", 1, false, false},
-                      {u"VERENSIRANO", u"", 1, false, false},
-                      {u"VEREN", u"Veren", 1, true},
-                      {u"CARIKOD", u"Cari Kod", 1, false, false},
-                      {u"CARIADI", u"Cari Adı", 1, false, false},
-                      {u"OEM1", u"", 1, false},
-                      {u"OEM2", u"", 1, false},
-                      {u"OEM3", u"", 1, false},
-                      {u"OEM4", u"", 1, false},
-                      {u"STOK_STOKNO", u"", 1, false, false},
-                      {u"URETICIKODU", u"", 1, false, false},
-                      {u"DIGERADI", u"", 1, false},
-                      {u"DPKOD", u"", 1, false},
-                      {u"MARKA", u"Marka", 1, false},
-                      {u"MODEL", u"Model", 1, false},
-                      {u"ANAGRUP", u"Ana Grup", 1, false},
-                      {u"OZELKOD", u"Özel Kod", 1, false},
-                      {u"PKOD", u"", 1, false},
-                      {u"DURUM", u"Durum", 1, true},
-                      {u"KALAN", u"Kalan", 1, false, false},
-                      {u"INDIRIMORANI4", u"", 0, false},
-                  });
+    cxGrid2->defineColumns({
+        {u"SEC", u"Seç", 1, true, false},
+        {u"VERILISTARIHI", u"Sipariş Tarihi", 1, true},
+        {u"SIRANO", u"", 0, false, false},
+        {u"SIPARISNO", u"Sipariş No", 0, false},
+        {u"CARINO", u"", 0, false, false},
+        {u"TARIH", u"Tarih", 1, false},
+        {u"AKTAR", u"", 0, false, false},
+        {u"STOKNO", u"", 0, false, false},
+        {u"BARKOD", u"Barkod", 2, true},
+        {u"FINISHKOD", u"FinishKod", 2, true},
+        {u"OEMNO", u"OEMNo", 2, true},
+        {u"STOKADI", u"Stok Açıklama", 3, true},
+        {u"MIKTAR", u"Miktar", 1, true},
+        {u"BIRIMFIYAT", u"Birim Fiyat", 1, true},
+        {u"TUTAR", u"Tutar", 1, true},
+        {u"INDIRIMYAZI", u"İndirim Oran", 2, true},
+        {u"INDIRIMORANI1", u"İndirim Oranı %", 1, false, false},
+        {u"INDIRIMORANI2", u"", 1, false, false},
+        {u"INDIRIMORANI3", u"", 1, false, false},
+        {u"INDIRIMTUTAR", u"İndirim Tutar", 1, false, false},
+        {u"NETBIRIMFIYAT", u"Net Fiyat", 1, true},
+        {u"KDV", u"", 1, true},
+        {u"VERGITUTARI", u"Vergi Tutarı", 1, true},
+        {u"NETTUTAR", u"Net Tutar", 1, true},
+        {u"KUR", u"Kur", 1, false},
+        {u"KURTL", u"", 1, false, false},
+        {u"VERENIDNO", u"", 1, false, false},
+        {u"SAAT", u"Saat", 1, false},
+        {u"TESLIMID", u"", 1, false, false},
+        {u"KARGOID", u"", 1, false, false},
+        {u"ACIKLAMA", u"Açıklama", 1, false},
+        {u"IDNO", u"", 1, false, false},
+        {u"VERENSIRANO", u"", 1, false, false},
+        {u"VEREN", u"Veren", 1, true},
+        {u"CARIKOD", u"Cari Kod", 1, false, false},
+        {u"CARIADI", u"Cari Adı", 1, false, false},
+        {u"OEM1", u"", 1, false},
+        {u"OEM2", u"", 1, false},
+        {u"OEM3", u"", 1, false},
+        {u"OEM4", u"", 1, false},
+        {u"STOK_STOKNO", u"", 1, false, false},
+        {u"URETICIKODU", u"", 1, false, false},
+        {u"DIGERADI", u"", 1, false},
+        {u"DPKOD", u"", 1, false},
+        {u"MARKA", u"Marka", 1, false},
+        {u"MODEL", u"Model", 1, false},
+        {u"ANAGRUP", u"Ana Grup", 1, false},
+        {u"OZELKOD", u"Özel Kod", 1, false},
+        {u"PKOD", u"", 1, false},
+        {u"DURUM", u"Durum", 1, true},
+        {u"KALAN", u"Kalan", 1, false, false},
+        {u"INDIRIMORANI4", u"", 0, false},
+    });
 }
 
 void TForm1::DefineNewItemsColumns()
 {
-    defineColumns(*cxGrid6,
-                  {
-                      {u"OEM1", u"Oem1", 2, false},
-                      {u"OEM2", u"Oem2", 2, false},
-                      {u"OEM3", u"Oem3", 2, false},
-                      {u"BARKOD", u"Barkod", 2, true},
-                      {u"ADI", u"Açıklama", 3, true},
-                      {u"OEM4", u"Oem4", 2, false},
-                      {u"STOK_STOKNO", u"", 1, false, false},
-                      {u"FINISHKOD", u"Finish Kod", 2, true},
-                      {u"URETICIKODU", u"Üretici Kod", 2, false},
-                      {u"BARKOD_BARKODNO", u"", 1, false, false},
-                      {u"DIGERADI", u"Diğer Adı", 3, false},
-                      {u"DPKOD", u"", 2, false, false},
-                      {u"OEMNO", u"Oem No", 2, false},
-                      {u"BIRIM", u"Birim", 1, true},
-                      {u"MARKA", u"Marka", 2, true},
-                      {u"MODEL", u"Model", 2, true},
-                      {u"ANAGRUP", u"Ana Grup", 2, false},
-                      {u"OZELKOD", u"Özel Kod", 2, false},
-                      {u"KALAN", u"", 1, false, false},
-                      {u"PKOD", u"", 1, false, false},
-                      {u"KDV", u"", 1, false},
-                      {u"ALINANSIPARIS", u"", 1, false, false},
-                      {u"VERILENSIPARIS", u"", 1, false, false},
-                      {u"FIYAT", u"Liste Fiyatı2", 2, false},
-                      {u"K", u"Kampanyalı", 1, true},
-                      {u"LISTEFIYAT1", u"Liste Fiyatı", 2, true},
-                      {u"KAMPFIYAT", u"Kampanyalı Fiyatı", 2, true},
-                      {u"INDIRIMYAZI", u"Indirim Oran", 2, true},
-                      {u"INDIRIM", u"İndirim Oran", 1, false, false},
-                      {u"NETFIYAT", u"Net Fiyatı", 2, true},
-                      {u"KDVDAHIL", u"KDV Dahil Fiyat", 2, true},
-                  });
+    cxGrid6->defineColumns({
+        {u"OEM1", u"Oem1", 2, false},
+        {u"OEM2", u"Oem2", 2, false},
+        {u"OEM3", u"Oem3", 2, false},
+        {u"BARKOD", u"Barkod", 2, true},
+        {u"ADI", u"Açıklama", 3, true},
+        {u"OEM4", u"Oem4", 2, false},
+        {u"STOK_STOKNO", u"", 1, false, false},
+        {u"FINISHKOD", u"Finish Kod", 2, true},
+        {u"URETICIKODU", u"Üretici Kod", 2, false},
+        {u"BARKOD_BARKODNO", u"", 1, false, false},
+        {u"DIGERADI", u"Diğer Adı", 3, false},
+        {u"DPKOD", u"", 2, false, false},
+        {u"OEMNO", u"Oem No", 2, false},
+        {u"BIRIM", u"Birim", 1, true},
+        {u"MARKA", u"Marka", 2, true},
+        {u"MODEL", u"Model", 2, true},
+        {u"ANAGRUP", u"Ana Grup", 2, false},
+        {u"OZELKOD", u"Özel Kod", 2, false},
+        {u"KALAN", u"", 1, false, false},
+        {u"PKOD", u"", 1, false, false},
+        {u"KDV", u"", 1, false},
+        {u"ALINANSIPARIS", u"", 1, false, false},
+        {u"VERILENSIPARIS", u"", 1, false, false},
+        {u"FIYAT", u"Liste Fiyatı2", 2, false},
+        {u"K", u"Kampanyalı", 1, true},
+        {u"LISTEFIYAT1", u"Liste Fiyatı", 2, true},
+        {u"KAMPFIYAT", u"Kampanyalı Fiyatı", 2, true},
+        {u"INDIRIMYAZI", u"Indirim Oran", 2, true},
+        {u"INDIRIM", u"İndirim Oran", 1, false, false},
+        {u"NETFIYAT", u"Net Fiyatı", 2, true},
+        {u"KDVDAHIL", u"KDV Dahil Fiyat", 2, true},
+    });
 }
 
 void TForm1::DefineCampaignColumns()
 {
-    defineColumns(*cxkampanyali,
-                  {
-                      {u"OEM1", u"Oem1", 2, false},
-                      {u"OEM2", u"Oem2", 2, false},
-                      {u"OEM3", u"Oem3", 2, false},
-                      {u"BARKOD", u"Barkod", 2, true},
-                      {u"ADI", u"Açıklama", 3, true},
-                      {u"OEM4", u"Oem4", 2, false},
-                      {u"STOK_STOKNO", u"", 1, false, false},
-                      {u"RESIM", u"Resim", 1, true},
-                      {u"FINISHKOD", u"Finish Kod", 2, true},
-                      {u"URETICIKODU", u"Üretici Kod", 2, false},
-                      {u"BARKOD_BARKODNO", u"", 1, false, false},
-                      {u"DIGERADI", u"Diğer Adı", 3, false},
-                      {u"DPKOD", u"", 2, false, false},
-                      {u"OEMNO", u"Oem No", 2, false},
-                      {u"BIRIM", u"Birim", 1, true},
-                      {u"MARKA", u"Marka", 2, true},
-                      {u"MODEL", u"Model", 2, true},
-                      {u"ANAGRUP", u"Ana Grup", 2, false},
-                      {u"OZELKOD", u"Özel Kod", 2, false},
-                      {u"KALAN", u"", 1, false, false},
-                      {u"PKOD", u"", 1, false, false},
-                      {u"KDV", u"", 1, false},
-                      {u"ALINANSIPARIS", u"", 1, false, false},
-                      {u"VERILENSIPARIS", u"", 1, false, false},
-                      {u"ESKIFIYAT", u"Liste Fiyatı", 2, true},
-                      {u"FIYAT", u"Kampanyalı Fiyatı", 2, true},
-                      {u"Y", u"Yeni", 1, true},
-                      {u"K", u"Kampanyalı", 1, true},
-                      {u"INDIRIM", u"İndirim Oran", 1, false, false},
-                      {u"INDIRIMYAZI", u"İndirim Oran", 2, true},
-                      {u"NETFIYAT", u"Net Fiyatı", 2, true},
-                      {u"KDVDAHIL", u"KDV Dahil Fiyat", 2, true},
-                      {u"DURUM", u"Durum", 1, true},
-                  });
+    cxkampanyali->defineColumns({
+        {u"OEM1", u"Oem1", 2, false},
+        {u"OEM2", u"Oem2", 2, false},
+        {u"OEM3", u"Oem3", 2, false},
+        {u"BARKOD", u"Barkod", 2, true},
+        {u"ADI", u"Açıklama", 3, true},
+        {u"OEM4", u"Oem4", 2, false},
+        {u"STOK_STOKNO", u"", 1, false, false},
+        {u"RESIM", u"Resim", 1, true},
+        {u"FINISHKOD", u"Finish Kod", 2, true},
+        {u"URETICIKODU", u"Üretici Kod", 2, false},
+        {u"BARKOD_BARKODNO", u"", 1, false, false},
+        {u"DIGERADI", u"Diğer Adı", 3, false},
+        {u"DPKOD", u"", 2, false, false},
+        {u"OEMNO", u"Oem No", 2, false},
+        {u"BIRIM", u"Birim", 1, true},
+        {u"MARKA", u"Marka", 2, true},
+        {u"MODEL", u"Model", 2, true},
+        {u"ANAGRUP", u"Ana Grup", 2, false},
+        {u"OZELKOD", u"Özel Kod", 2, false},
+        {u"KALAN", u"", 1, false, false},
+        {u"PKOD", u"", 1, false, false},
+        {u"KDV", u"", 1, false},
+        {u"ALINANSIPARIS", u"", 1, false, false},
+        {u"VERILENSIPARIS", u"", 1, false, false},
+        {u"ESKIFIYAT", u"Liste Fiyatı", 2, true},
+        {u"FIYAT", u"Kampanyalı Fiyatı", 2, true},
+        {u"Y", u"Yeni", 1, true},
+        {u"K", u"Kampanyalı", 1, true},
+        {u"INDIRIM", u"İndirim Oran", 1, false, false},
+        {u"INDIRIMYAZI", u"İndirim Oran", 2, true},
+        {u"NETFIYAT", u"Net Fiyatı", 2, true},
+        {u"KDVDAHIL", u"KDV Dahil Fiyat", 2, true},
+        {u"DURUM", u"Durum", 1, true},
+    });
 }
 
 // --- start-up ---
@@ -928,6 +903,11 @@ void TForm1::cxkampanyaliResize()
 int TForm1::MainWindowWidth() const
 {
     return frameGeometry().width();
+}
+
+void TForm1::setPageCaption(QWidget *page, const QString &caption)
+{
+    sPageControl1->setTabText(sPageControl1->indexOf(page), caption);
 }
 
 int TForm1::ScreenWidth() const

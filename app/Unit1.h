@@ -5,6 +5,7 @@
 // the main connection, the page datasets and the login record, and runs the
 // start-up steps in their fixed order.
 
+#include "pagehost.h"
 #include "statuspictures.h"
 
 #include <QImage>
@@ -71,7 +72,7 @@ struct TSaveDialog
     QString FileName;
 };
 
-class TForm1 : public QWidget
+class TForm1 : public QWidget, public IPageHost
 {
     Q_OBJECT
 public:
@@ -268,7 +269,13 @@ public:
     int MainWindowWidth() const;
     // The screen width the lower grids compare with 1152; a test may fix it
     // (0 goes back to the real screen).
-    int ScreenWidth() const;
+    int ScreenWidth() const override;
+
+    // --- what the pages borrow ---
+    qv::SQLConnection &mainConnection() override { return *bagc; }
+    TSonucBilgisi *loginRecord() override { return sbilgi.get(); }
+    void setPageCaption(QWidget *page, const QString &caption) override;
+    int execModal(QDialog &dialog) override;
     void setScreenWidth(int pixels) { m_screenWidth = pixels; }
 
     // --- data ---
@@ -416,7 +423,6 @@ private:
     std::int32_t BasketLineOf(std::int32_t stokno);
     void OpenListEntry(qv::DBGrid &grid, qv::Dataset &dataset, bool campaign);
     void FillDialogFromList(class Tstokayarinti &dialog, qv::Dataset &source);
-    int execModal(QDialog &dialog);
     void SetAllMarks(std::int32_t mark);
 
     int m_screenWidth = 0;

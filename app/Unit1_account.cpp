@@ -138,25 +138,24 @@ void TForm1::BuildAccountPages()
     };
 
     cxGrid3 = grid("cxGrid3", "cxGridDBTableView2", sonceki);
-    hesap::DefineColumns(*cxGrid3,
-                         {{u"CARINO", u"", 1, false, false},
-                          {u"IDNO", u"Sipariş No", 1, true},
-                          {u"TARIH", u"Tarih", 1, true},
-                          {u"KUR", u"Kur", 1, false, false},
-                          {u"KURTL", u"Kur TL", 1, false, false},
-                          {u"VERENIDNO", u"", 1, false, false},
-                          {u"KARGO", u"Kargo Türü", 1, true},
-                          {u"TESLIM", u"Teslim", 1, true},
-                          {u"VEREN", u"Veren", 1, true},
-                          {u"CARIKOD", u"Cari Kod", 1, false},
-                          {u"CARIADI", u"Cari Adı", 1, false},
-                          {u"VERGI", u"Vergi Tutarı", 1, true},
-                          {u"NETTUTAR", u"Net Tutar", 1, true},
-                          {u"TUTAR", u"Tutar", 1, true},
-                          {u"DURUM", u"Durum", 1, true},
-                          {u"KARGOADI", u"Kargo Adı", 1, true},
-                          {u"VERENINNOTU", u"Verenin Notu", 1, true},
-                          {u"ALANNOTU", u"Alanın Notu", 1, true}});
+    cxGrid3->defineColumns({{u"CARINO", u"", 1, false, false},
+                            {u"IDNO", u"Sipariş No", 1, true},
+                            {u"TARIH", u"Tarih", 1, true},
+                            {u"KUR", u"Kur", 1, false, false},
+                            {u"KURTL", u"Kur TL", 1, false, false},
+                            {u"VERENIDNO", u"", 1, false, false},
+                            {u"KARGO", u"Kargo Türü", 1, true},
+                            {u"TESLIM", u"Teslim", 1, true},
+                            {u"VEREN", u"Veren", 1, true},
+                            {u"CARIKOD", u"Cari Kod", 1, false},
+                            {u"CARIADI", u"Cari Adı", 1, false},
+                            {u"VERGI", u"Vergi Tutarı", 1, true},
+                            {u"NETTUTAR", u"Net Tutar", 1, true},
+                            {u"TUTAR", u"Tutar", 1, true},
+                            {u"DURUM", u"Durum", 1, true},
+                            {u"KARGOADI", u"Kargo Adı", 1, true},
+                            {u"VERENINNOTU", u"Verenin Notu", 1, true},
+                            {u"ALANNOTU", u"Alanın Notu", 1, true}});
     for (const char16_t *memo : {u"VERENINNOTU", u"ALANNOTU"})
         cxGrid3->columnByFieldName(memo)->setCellKind(qv::CellKind::Memo);
     cxGrid3->setDataset(ONCEKILER.get());
@@ -176,18 +175,17 @@ void TForm1::BuildAccountPages()
     connect(cxGrid3, &qv::DBGrid::doubleClicked, this, &TForm1::cxGridDBTableView2DblClick);
 
     cxGrid5 = grid("cxGrid5", "cxGridDBTableView4", sccariekstre);
-    hesap::DefineColumns(*cxGrid5,
-                         {{u"CARINO", u"", 1, false, false},
-                          {u"TARIH", u"Tarih", 1, true},
-                          {u"TURADI", u"Tür Adı", 1, true},
-                          {u"EVRAK", u"Evrak No", 1, true},
-                          {u"BORC", u"Borç", 1, true},
-                          {u"ALACAK", u"Alacak", 1, true},
-                          {u"KUR", u"Kur", 1, true},
-                          {u"BAKIYE", u"Bakiye", 1, true},
-                          {u"D", u"", 1, true},
-                          {u"IDNO", u"", 1, false, false},
-                          {u"ACIKLAMA", u"Açıklama", 1, true}});
+    cxGrid5->defineColumns({{u"CARINO", u"", 1, false, false},
+                            {u"TARIH", u"Tarih", 1, true},
+                            {u"TURADI", u"Tür Adı", 1, true},
+                            {u"EVRAK", u"Evrak No", 1, true},
+                            {u"BORC", u"Borç", 1, true},
+                            {u"ALACAK", u"Alacak", 1, true},
+                            {u"KUR", u"Kur", 1, true},
+                            {u"BAKIYE", u"Bakiye", 1, true},
+                            {u"D", u"", 1, true},
+                            {u"IDNO", u"", 1, false, false},
+                            {u"ACIKLAMA", u"Açıklama", 1, true}});
     for (const char16_t *right : {u"BORC", u"ALACAK", u"BAKIYE"})
         cxGrid5->columnByFieldName(right)->setAlignment(Qt::AlignRight);
     cxGrid5->columnByFieldName(u"D")->setAlignment(Qt::AlignHCenter);

@@ -365,6 +365,16 @@ DBGrid::~DBGrid()
     delete m_view;
 }
 
+void DBGrid::defineColumns(std::span<const ColumnDef> defs)
+{
+    for (const ColumnDef &d : defs) {
+        DBGridColumn &c = addColumn(QString::fromUtf16(d.field), QString::fromUtf16(d.caption));
+        c.setWeight(d.weight);
+        c.setVisible(d.shown);
+        c.setOffered(d.offered);
+    }
+}
+
 DBGridColumn &DBGrid::addColumn(const QString &fieldName, const QString &caption)
 {
     m_columns.push_back(

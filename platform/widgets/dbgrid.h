@@ -17,10 +17,12 @@
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <vector>
 
 class QMenu;
@@ -51,6 +53,17 @@ enum class CellKind { Text, Picture, CheckBox, Memo };
 // Paints one cell; returns true when it drew the cell (the grid then draws
 // nothing else in it). The row is the dataset row.
 using CellPainter = std::function<bool(QPainter &, const QStyleOptionViewItem &, int row)>;
+
+// One bound column as a grid's table of columns gives it: an empty caption
+// lets the header show the field name.
+struct ColumnDef
+{
+    const char16_t *field;
+    const char16_t *caption;
+    int weight;
+    bool shown;
+    bool offered = true; // in the column customisation
+};
 
 class DBGridColumn
 {
@@ -140,6 +153,12 @@ public:
 
     // --- columns ---
     DBGridColumn &addColumn(const QString &fieldName, const QString &caption = {});
+    // Adds a table of columns in its order.
+    void defineColumns(std::span<const ColumnDef> defs);
+    void defineColumns(std::initializer_list<ColumnDef> defs)
+    {
+        defineColumns(std::span<const ColumnDef>(defs.begin(), defs.size()));
+    }
     int columnCount() const { return int(m_columns.size()); }
     DBGridColumn &column(int index) { return *m_columns.at(std::size_t(index)); }
     const DBGridColumn &column(int index) const { return *m_columns.at(std::size_t(index)); }
