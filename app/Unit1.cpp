@@ -1,6 +1,5 @@
 #include "Unit1.h"
 
-#include "RealTimeMarquee.h"
 #include "animatedpicture.h"
 #include "baglantiu.h"
 #include "beklesinu.h"
@@ -9,6 +8,7 @@
 #include "connection.h"
 #include "dataset.h"
 #include "dbgrid.h"
+#include "duyurular.h"
 #include "exitseam.h"
 #include "fonts.h"
 #include "girisformu.h"
@@ -21,6 +21,7 @@
 #include "sharedsettings.h"
 #include "statuspictures.h"
 #include "stoklistesi.h"
+#include "tanitimlar.h"
 #include "theme.h"
 #include "uithread.h"
 #include "uppercaseedit.h"
@@ -125,6 +126,9 @@ QPixmap TabIcon(int index)
 
 TForm1::TForm1(QWidget *parent)
     : QWidget(parent)
+    , tanitimlar(std::make_unique<TTanitimlar>(*this))
+    , duyurular(std::make_unique<TDuyurular>(*this, this))
+    , _acilisadet(duyurular->_acilisadet)
     , bagc(std::make_unique<qv::SQLConnection>())
     , stok(std::make_unique<qv::Dataset>())
     , sepet(std::make_unique<qv::Dataset>())
@@ -161,12 +165,7 @@ TForm1::TForm1(QWidget *parent)
     BuildMenu();
     BuildHeader();
     BuildToolbar();
-    RxGIFAnimator2 = new qv::AnimatedPicture(this);
-    RxGIFAnimator2->setObjectName(QStringLiteral("RxGIFAnimator2"));
-    RxGIFAnimator2->setStretch(true);
-    RxGIFAnimator2->setProportional(false);
-    RxGIFAnimator2->setSpinnerWhenEmpty(false);
-    RxGIFAnimator2->setFixedHeight(0); // takes its picture's height when one arrives
+    RxGIFAnimator2 = tanitimlar->BuildBannerStrip(this);
     BuildPages();
     BuildLegend();
     BuildTicker();
@@ -282,12 +281,7 @@ void TForm1::BuildHeader()
     row->addWidget(GridPanel1, 1);
     row->addStretch(0);
 
-    RxGIFAnimator1 = new qv::AnimatedPicture(Panel1);
-    RxGIFAnimator1->setObjectName(QStringLiteral("RxGIFAnimator1"));
-    RxGIFAnimator1->setFixedSize(409, 100);
-    RxGIFAnimator1->setStretch(true);
-    RxGIFAnimator1->setProportional(false);
-    RxGIFAnimator1->setSpinnerWhenEmpty(false);
+    RxGIFAnimator1 = tanitimlar->BuildHeaderBanner(Panel1);
     row->addWidget(RxGIFAnimator1);
     row->addSpacing(4);
 
@@ -452,35 +446,10 @@ void TForm1::BuildLegend()
 
 void TForm1::BuildTicker()
 {
-    Panel5 = new QWidget(this);
-    Panel5->setObjectName(QStringLiteral("Panel5"));
-    Panel5->setFixedHeight(40);
-    Panel5->setAutoFillBackground(true);
-    QPalette pal = Panel5->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    Panel5->setPalette(pal);
-    // The lower banner, when there is one, scrolls above the ticker text.
-    auto *column = new QVBoxLayout(Panel5);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    RealTimeMarquee1 = new TRealTimeMarquee(Panel5);
-    RealTimeMarquee1->setObjectName(QStringLiteral("RealTimeMarquee1"));
-    RealTimeMarquee1->setVisible(false);
-    column->addWidget(RealTimeMarquee1);
-
-    kayanyazi = new TRealTimeMarquee(Panel5);
-    kayanyazi->setObjectName(QStringLiteral("kayanyazi"));
-    kayanyazi->setFixedHeight(40);
-    QFont tickerFont(QStringLiteral("Arial"));
-    tickerFont.setPixelSize(24);
-    kayanyazi->setFont(tickerFont);
-    kayanyazi->SetSpacing(5);
-    column->addWidget(kayanyazi);
-
-    Image3 = new QLabel(Panel5);
-    Image3->setObjectName(QStringLiteral("Image3"));
-    Image3->setVisible(false);
+    Panel5 = tanitimlar->BuildTickerPanel(this);
+    RealTimeMarquee1 = tanitimlar->RealTimeMarquee1;
+    kayanyazi = tanitimlar->kayanyazi;
+    Image3 = tanitimlar->Image3;
 }
 
 void TForm1::DefineStockColumns()

@@ -35,9 +35,11 @@ class QGroupBox;
 class QIODevice;
 class QImage;
 class QTableWidget;
+class TDuyurular;
 class TMarqueeItem;
 class TRealTimeMarquee;
 class TSonucBilgisi;
+class TTanitimlar;
 class Tbakiyesiparisler;
 
 namespace qv {
@@ -106,7 +108,7 @@ public:
     void BalonYaz();
     void ShowOpeningScreens();
 
-    // --- announcements and promotions ---
+    // --- announcements and promotions (forwards to tanitimlar and duyurular) ---
     // Reads a banner stream of its announced size and shows it (1 header,
     // 2 upper strip, 3 lower scrolling banner); from any thread.
     void ShowBannerStream(int banner, QIODevice *stream, std::int64_t size);
@@ -279,7 +281,11 @@ public:
     void setScreenWidth(int pixels) { m_screenWidth = pixels; }
 
     // --- data ---
-    int _acilisadet = 0;
+    // The promotions around the pages and the announcements tab; made first,
+    // since the opening-screen count below is theirs.
+    std::unique_ptr<TTanitimlar> tanitimlar;
+    std::unique_ptr<TDuyurular> duyurular;
+    int &_acilisadet; // duyurular->_acilisadet
     std::unique_ptr<TSonucBilgisi> sbilgi;
     std::unique_ptr<qv::SQLConnection> bagc;
     std::unique_ptr<qv::Dataset> stok;
@@ -300,7 +306,7 @@ public:
     QLabel *kullanicilbl;
     QLabel *cariadilbl;
     QLabel *saticilbl;
-    qv::AnimatedPicture *RxGIFAnimator1;
+    qv::AnimatedPicture *RxGIFAnimator1; // tanitimlar's header banner
     QToolButton *Button3;
 
     QWidget *Panel2;
@@ -317,7 +323,7 @@ public:
     qv::AnimatedPicture *gifsepet;
     qv::AnimatedPicture *gifekstre;
 
-    qv::AnimatedPicture *RxGIFAnimator2;
+    qv::AnimatedPicture *RxGIFAnimator2; // tanitimlar's banner strip
 
     QTabWidget *sPageControl1;
     QWidget *sstoklistesi;
@@ -344,11 +350,12 @@ public:
 
     QWidget *Panel3;
     QLabel *Label4;
+    // tanitimlar's ticker panel.
     QWidget *Panel5;
     TRealTimeMarquee *kayanyazi;
     TRealTimeMarquee *RealTimeMarquee1;
     QLabel *Image3;
-    // The announcements tab; columns picture, title (hidden), target (hidden).
+    // duyurular's grid; columns picture, title (hidden), target (hidden).
     QTableWidget *cxGridduyuru;
 
     // Stock list pop-up.
@@ -435,9 +442,7 @@ private:
     PageLoad *m_statementLoad = nullptr;
     QWidget *m_shownPage = nullptr; // the page whose hiding is still to come
     QString m_lastStockSearchText;
-    PageLoad *m_announcementsLoad = nullptr;
     bool m_startupRunning = false;
     std::atomic<bool> m_startupBackground{false};
     std::atomic<bool> m_closing{false};
-    QImage m_lowerBanner; // under RealTimeMarquee1's lock: its timer thread reads it
 };
