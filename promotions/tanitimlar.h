@@ -3,9 +3,10 @@
 // What the distributor puts around the main window's pages, loaded once at
 // start-up: the header banner, the banner strip under the toolbar, the ticker
 // panel with the ticker text and the lower scrolling banner, and the balloon
-// counters in front of five tab captions. The window lays the controls out
-// and runs the loaders in its start-up order; they run on its background
-// thread and change controls only by blocking hand-overs.
+// counters in front of five tab captions. The controls are built here and
+// placed by the window, which runs the loaders in its start-up order; they
+// run on its background thread and change controls only by blocking
+// hand-overs.
 
 #include <QImage>
 
