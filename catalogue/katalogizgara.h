@@ -15,8 +15,8 @@ class Dataset;
 class DBGrid;
 } // namespace qv
 
-// Grids of the lower pages and of the stock list lay out narrow below this
-// width.
+// At or below this width the catalogue's grids take their narrow layout: the
+// stock list compares the window's outer width, the lower lists the screen's.
 inline constexpr int NarrowBoundary = 1152;
 
 QFont gridFont(const QString &family, int pixels);

@@ -25,9 +25,9 @@ public:
     // The dialogs belong to the window that holds page.
     TSepeteEkleme(IPageHost &host, QWidget *page);
 
-    // The basket's line for a stock number (loading the basket first when it
-    // was never loaded; 0 when the item is not in it), its dataset with the
-    // current row on that line, and its reloading after a change.
+    // The basket's line for a stock number, loading the basket first when it
+    // was never loaded (0: the item is not in it); the basket's dataset; and
+    // its reloading after a change.
     std::function<std::int32_t(std::int32_t stokno)> basketLineOf;
     std::function<qv::Dataset &()> basketLines;
     std::function<void()> reloadBasket;
