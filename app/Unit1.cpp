@@ -62,8 +62,6 @@ using qv::tahoma;
 
 constexpr int NarrowBoundary = 1152;
 
-const QString StockPageName = QStringLiteral("Stok Listesi");
-
 // Hands every key press of one widget to a handler; true consumes it.
 class KeyPressFilter : public QObject
 {
@@ -110,11 +108,6 @@ QToolButton *toolButton(const char *name, const QString &hint, const QString &ic
 
 } // namespace
 
-QString TabCountCaption(int count, const QString &name)
-{
-    return QString::number(count) + QLatin1Char('=') + name;
-}
-
 QPixmap TabIcon(int index)
 {
     initClientAssets();
@@ -130,12 +123,9 @@ TForm1::TForm1(QWidget *parent)
     , duyurular(std::make_unique<TDuyurular>(*this, this))
     , _acilisadet(duyurular->_acilisadet)
     , bagc(std::make_unique<qv::SQLConnection>())
-    , stok(std::make_unique<qv::Dataset>())
     , sepet(std::make_unique<qv::Dataset>())
     , ONCEKILER(std::make_unique<qv::Dataset>())
     , EKSTRE(std::make_unique<qv::Dataset>())
-    , YENILER(std::make_unique<qv::Dataset>())
-    , kampstok(std::make_unique<qv::Dataset>())
 {
     initClientAssets();
     setObjectName(QStringLiteral("Form1"));
@@ -354,31 +344,37 @@ void TForm1::BuildPages()
     sPageControl1->setFont(tahoma(13, false));
     sPageControl1->tabBar()->setExpanding(false);
 
+    BuildCataloguePages();
+
     struct Page
     {
         QWidget **member;
         const char *name;
         QString caption;
         int icon;
+        QWidget *made = nullptr; // a page class of its own, with its layout
     };
     const Page pages[] = {
-        {&sstoklistesi, "sstoklistesi", QStringLiteral("Stok Listesi"), 0},
+        {&sstoklistesi, "sstoklistesi", QStringLiteral("Stok Listesi"), 0, m_stockPage},
         {&ssepet, "ssepet", QStringLiteral("Sepet"), 8},
         {&sonceki, "sonceki", QStringLiteral("Önceki Siparişler"), 3},
         {&sccariekstre, "sccariekstre", QStringLiteral("Cari Ekstre"), 1},
-        {&syeniler, "syeniler", QStringLiteral("Yeni Stoklar"), 10},
-        {&skampanyali, "skampanyali", QStringLiteral("Kampanyalı Stoklar"), 6},
+        {&syeniler, "syeniler", QStringLiteral("Yeni Stoklar"), 10, m_newItemsPage},
+        {&skampanyali, "skampanyali", QStringLiteral("Kampanyalı Stoklar"), 6, m_campaignPage},
         {&sTabSheetduyuru, "sTabSheetduyuru", QStringLiteral("Duyurular"), 5},
         {&sTabbakiyeler, "sTabbakiyeler", QStringLiteral("Bakiyeler"), 7},
         {&ss, "ss", QStringLiteral("Sanal Pos"), 12},
     };
     for (const Page &p : pages) {
-        auto *w = new QWidget;
-        w->setObjectName(QString::fromLatin1(p.name));
+        QWidget *w = p.made;
+        if (!w) {
+            w = new QWidget;
+            w->setObjectName(QString::fromLatin1(p.name));
+            auto *layout = new QVBoxLayout(w);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(0);
+        }
         w->setFont(font()); // the page contents keep the window's font, not the tabs'
-        auto *layout = new QVBoxLayout(w);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
         sPageControl1->addTab(w, QIcon(TabIcon(p.icon)), p.caption);
         *p.member = w;
     }
@@ -390,33 +386,19 @@ void TForm1::BuildPages()
         page->layout()->addWidget(g);
         return g;
     };
-    cxGrid1 = grid("cxGrid1", "cxGrid1DBTableView1", sstoklistesi);
     cxGrid2 = grid("cxGrid2", "cxGridDBTableView1", ssepet);
-    cxGrid6 = grid("cxGrid6", "cxGridDBTableView5", syeniler);
-    cxkampanyali = grid("cxkampanyali", "cxGridDBTableViewkampanyali", skampanyali);
 
-    DefineStockColumns();
-    SetupStockGrid();
+    ConnectSearchBox();
     DefineBasketColumns();
-    DefineNewItemsColumns();
-    DefineCampaignColumns();
-    SetupListGrids();
-    BuildStockMenu();
+    setStatusPictures(*cxGrid2->columnByFieldName(u"DURUM"), BasketStatuses, BasketNullPicture);
     BuildBasketPage();
     BuildAccountPages();
 
-    cxGrid1->setDataset(stok.get());
     cxGrid2->setDataset(sepet.get());
-    cxGrid6->setDataset(YENILER.get());
-    cxkampanyali->setDataset(kampstok.get());
-    cxGrid1->setHeaderHeight(40);
     cxGrid2->setHeaderHeight(40);
     cxGrid2->setDataRowHeight(60);
 
-    connect(cxGrid1, &qv::DBGrid::resized, this, &TForm1::cxGrid1Resize);
     connect(cxGrid2, &qv::DBGrid::resized, this, &TForm1::cxGrid2Resize);
-    connect(cxGrid6, &qv::DBGrid::resized, this, &TForm1::cxGrid6Resize);
-    connect(cxkampanyali, &qv::DBGrid::resized, this, &TForm1::cxkampanyaliResize);
 
     sPageControl1->setCurrentWidget(sstoklistesi);
     connect(sPageControl1, &QTabWidget::currentChanged, this, &TForm1::PageShown);
@@ -450,100 +432,6 @@ void TForm1::BuildTicker()
     RealTimeMarquee1 = tanitimlar->RealTimeMarquee1;
     kayanyazi = tanitimlar->kayanyazi;
     Image3 = tanitimlar->Image3;
-}
-
-void TForm1::DefineStockColumns()
-{
-    cxGrid1->defineColumns({
-        {u"DURUM", u"Durum", 1, true},
-        {u"OEM1", u"Oem1", 2, false},
-        {u"OEM2", u"Oem2", 2, false},
-        {u"OEM3", u"Oem3", 2, false},
-        {u"BARKOD", u"Barkod", 2, true},
-        {u"ADI", u"Açıklama", 3, true},
-        {u"OEM4", u"Oem4", 2, false},
-        {u"STOK_STOKNO", u"", 1, false, false},
-        {u"FINISHKOD", u"Finish Kod", 2, false},
-        {u"URETICIKODU", u"Üretici Kod", 2, false},
-        {u"RESIM", u"Resim", 1, true},
-        {u"BARKOD_BARKODNO", u"", 1, false, false},
-        {u"DIGERADI", u"Diğer Adı", 3, false},
-        {u"DPKOD", u"", 2, false, false},
-        {u"OEMNO", u"Oem No", 2, false},
-        {u"BIRIM", u"Birim", 1, false},
-        {u"MARKA", u"Marka", 2, true},
-        {u"MODEL", u"Model", 2, true},
-        {u"ANAGRUP", u"Ana Grup", 2, false},
-        {u"OZELKOD", u"Özel Kod", 2, true},
-        {u"KALAN", u"", 1, false, false},
-        {u"PKOD", u"", 1, false, false},
-        {u"KDV", u"", 1, false},
-        {u"ALINANSIPARIS", u"", 1, false, false},
-        {u"VERILENSIPARIS", u"", 1, false, false},
-        {u"LISTEFIYAT1", u"Liste Fiyatı", 2, true},
-        {u"KAMPFIYAT", u"Kampanyalı Fiyat", 2, true},
-        {u"FIYAT", u"Liste Fiyatı", 2, false},
-        {u"Y", u"Yeni", 1, true},
-        {u"K", u"Kampanyalı", 1, true},
-        {u"INDIRIMYAZI", u"İndirim Oran", 2, true},
-        {u"NETFIYAT", u"Net Fiyatı", 2, true},
-        {u"KDVDAHIL", u"KDV Dahil Fiyat", 3, true},
-        // Not a dataset field: the price summary is drawn into it.
-        {u"FiyatBilgisi", u"Fiyat Bilgisi", 2, false},
-    });
-    cxGrid1->setDataRowHeight(60);
-}
-
-void TForm1::SetupStockGrid()
-{
-    qv::DBGrid &g = *cxGrid1;
-    qv::DBGridColumn &durum = *g.columnByFieldName(u"DURUM");
-    setStatusPictures(durum, StockListStatuses);
-
-    for (const char16_t *field : {u"LISTEFIYAT1", u"KAMPFIYAT", u"INDIRIMYAZI"})
-        g.columnByFieldName(field)->setWordWrap(false);
-    g.columnByFieldName(u"INDIRIMYAZI")->setAlignment(Qt::AlignHCenter);
-    g.columnByFieldName(u"STOK_STOKNO")->setFiltering(false);
-
-    g.columnByFieldName(u"OEM1")->setSummary(qv::SummaryKind::Count);
-    g.setFooterVisible(true);
-    g.setRowColors(QColor(239, 239, 239), Qt::white);
-    g.columnByFieldName(u"FiyatBilgisi")
-        ->setCustomDraw([this](QPainter &p, const QStyleOptionViewItem &option, int row) {
-            return cxGrid1DBTableView1FiyatBilgisiCustomDrawCell(p, option, row);
-        });
-
-    QPointer<TForm1> self(this);
-    auto refolding = std::make_shared<bool>(false);
-    araedit->installEventFilter(new KeyPressFilter(
-        [self, refolding](QKeyEvent &e) {
-            if (!self || *refolding)
-                return false;
-            if (e.key() == Qt::Key_Return || e.key() == Qt::Key_Enter) {
-                QChar key(u'\r');
-                self->araeditKeyPress(key);
-                return true;
-            }
-            if (e.text().size() != 1)
-                return false;
-            const QChar typed = e.text().at(0);
-            QChar key = typed;
-            self->araeditKeyPress(key);
-            if (key == typed)
-                return false;
-            if (!key.isNull()) {
-                // The folded letter goes in as if typed, so the edit's upper
-                // case rule still applies to it.
-                QKeyEvent folded(QEvent::KeyPress, 0, e.modifiers(), QString(key));
-                *refolding = true;
-                QCoreApplication::sendEvent(self->araedit, &folded);
-                *refolding = false;
-            }
-            return true;
-        },
-        araedit));
-    connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::SpeedButton2Click);
-    connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
 }
 
 void TForm1::DefineBasketColumns()
@@ -601,82 +489,6 @@ void TForm1::DefineBasketColumns()
         {u"DURUM", u"Durum", 1, true},
         {u"KALAN", u"Kalan", 1, false, false},
         {u"INDIRIMORANI4", u"", 0, false},
-    });
-}
-
-void TForm1::DefineNewItemsColumns()
-{
-    cxGrid6->defineColumns({
-        {u"OEM1", u"Oem1", 2, false},
-        {u"OEM2", u"Oem2", 2, false},
-        {u"OEM3", u"Oem3", 2, false},
-        {u"BARKOD", u"Barkod", 2, true},
-        {u"ADI", u"Açıklama", 3, true},
-        {u"OEM4", u"Oem4", 2, false},
-        {u"STOK_STOKNO", u"", 1, false, false},
-        {u"FINISHKOD", u"Finish Kod", 2, true},
-        {u"URETICIKODU", u"Üretici Kod", 2, false},
-        {u"BARKOD_BARKODNO", u"", 1, false, false},
-        {u"DIGERADI", u"Diğer Adı", 3, false},
-        {u"DPKOD", u"", 2, false, false},
-        {u"OEMNO", u"Oem No", 2, false},
-        {u"BIRIM", u"Birim", 1, true},
-        {u"MARKA", u"Marka", 2, true},
-        {u"MODEL", u"Model", 2, true},
-        {u"ANAGRUP", u"Ana Grup", 2, false},
-        {u"OZELKOD", u"Özel Kod", 2, false},
-        {u"KALAN", u"", 1, false, false},
-        {u"PKOD", u"", 1, false, false},
-        {u"KDV", u"", 1, false},
-        {u"ALINANSIPARIS", u"", 1, false, false},
-        {u"VERILENSIPARIS", u"", 1, false, false},
-        {u"FIYAT", u"Liste Fiyatı2", 2, false},
-        {u"K", u"Kampanyalı", 1, true},
-        {u"LISTEFIYAT1", u"Liste Fiyatı", 2, true},
-        {u"KAMPFIYAT", u"Kampanyalı Fiyatı", 2, true},
-        {u"INDIRIMYAZI", u"Indirim Oran", 2, true},
-        {u"INDIRIM", u"İndirim Oran", 1, false, false},
-        {u"NETFIYAT", u"Net Fiyatı", 2, true},
-        {u"KDVDAHIL", u"KDV Dahil Fiyat", 2, true},
-    });
-}
-
-void TForm1::DefineCampaignColumns()
-{
-    cxkampanyali->defineColumns({
-        {u"OEM1", u"Oem1", 2, false},
-        {u"OEM2", u"Oem2", 2, false},
-        {u"OEM3", u"Oem3", 2, false},
-        {u"BARKOD", u"Barkod", 2, true},
-        {u"ADI", u"Açıklama", 3, true},
-        {u"OEM4", u"Oem4", 2, false},
-        {u"STOK_STOKNO", u"", 1, false, false},
-        {u"RESIM", u"Resim", 1, true},
-        {u"FINISHKOD", u"Finish Kod", 2, true},
-        {u"URETICIKODU", u"Üretici Kod", 2, false},
-        {u"BARKOD_BARKODNO", u"", 1, false, false},
-        {u"DIGERADI", u"Diğer Adı", 3, false},
-        {u"DPKOD", u"", 2, false, false},
-        {u"OEMNO", u"Oem No", 2, false},
-        {u"BIRIM", u"Birim", 1, true},
-        {u"MARKA", u"Marka", 2, true},
-        {u"MODEL", u"Model", 2, true},
-        {u"ANAGRUP", u"Ana Grup", 2, false},
-        {u"OZELKOD", u"Özel Kod", 2, false},
-        {u"KALAN", u"", 1, false, false},
-        {u"PKOD", u"", 1, false, false},
-        {u"KDV", u"", 1, false},
-        {u"ALINANSIPARIS", u"", 1, false, false},
-        {u"VERILENSIPARIS", u"", 1, false, false},
-        {u"ESKIFIYAT", u"Liste Fiyatı", 2, true},
-        {u"FIYAT", u"Kampanyalı Fiyatı", 2, true},
-        {u"Y", u"Yeni", 1, true},
-        {u"K", u"Kampanyalı", 1, true},
-        {u"INDIRIM", u"İndirim Oran", 1, false, false},
-        {u"INDIRIMYAZI", u"İndirim Oran", 2, true},
-        {u"NETFIYAT", u"Net Fiyatı", 2, true},
-        {u"KDVDAHIL", u"KDV Dahil Fiyat", 2, true},
-        {u"DURUM", u"Durum", 1, true},
     });
 }
 
@@ -846,8 +658,7 @@ void TForm1::webitemClick()
 
 void TForm1::cxGrid1Resize()
 {
-    if (araedit->isEnabled())
-        LayoutStockGrid();
+    m_stockPage->cxGrid1Resize();
 }
 
 void TForm1::cxGrid2Resize()
@@ -858,13 +669,12 @@ void TForm1::cxGrid2Resize()
 
 void TForm1::cxGrid6Resize()
 {
-    LayoutNewItemsGrid();
+    m_newItemsPage->GridResize();
 }
 
 void TForm1::cxkampanyaliResize()
 {
-    if (cxkampanyali->isEnabled())
-        LayoutCampaignGrid();
+    m_campaignPage->GridResize();
 }
 
 // --- layouts ---
@@ -889,25 +699,7 @@ int TForm1::ScreenWidth() const
 
 void TForm1::LayoutStockGrid()
 {
-    qv::DBGrid &g = *cxGrid1;
-    const bool wide = MainWindowWidth() > NarrowBoundary;
-    // Campaign prices stay hidden from those who are shown no campaigns.
-    const bool campaigns = !sbilgi || sbilgi->MusteriTipi() != 4;
-    for (const char16_t *field : {u"KDVDAHIL", u"NETFIYAT", u"KAMPFIYAT", u"LISTEFIYAT1"})
-        if (qv::DBGridColumn *c = g.columnByFieldName(field))
-            c->setVisible(wide && (campaigns || field != std::u16string_view(u"KAMPFIYAT")));
-    qv::DBGridColumn *fiyatBilgisi = g.columnByFieldName(u"FiyatBilgisi");
-    fiyatBilgisi->setVisible(!wide);
-    g.setDataRowHeight(wide ? 60 : 100);
-
-    qv::WeightedColumnWidths(g);
-
-    if (!wide) {
-        for (const char16_t *field : {u"OEM1", u"OEM2", u"OEM3"})
-            g.columnByFieldName(field)->setWidth(80);
-        fiyatBilgisi->setWidth(150);
-        g.setDataRowHeight(100);
-    }
+    m_stockPage->LayoutStockGrid();
 }
 
 void TForm1::LayoutBasketGrid()
@@ -920,21 +712,52 @@ void TForm1::LayoutBasketGrid()
 
 void TForm1::LayoutNewItemsGrid()
 {
-    if (ScreenWidth() > NarrowBoundary)
-        qv::WeightedColumnWidths(*cxGrid6);
-    else
-        cxGrid6->bestFit();
+    m_newItemsPage->LayoutGrid();
 }
 
 void TForm1::LayoutCampaignGrid()
 {
-    if (ScreenWidth() > NarrowBoundary)
-        qv::WeightedColumnWidths(*cxkampanyali);
-    else
-        cxkampanyali->bestFit();
+    m_campaignPage->LayoutGrid();
 }
 
 // --- stock search ---
+
+// The box and its buttons stay in the toolbar; the search itself is the
+// stock list page's.
+void TForm1::ConnectSearchBox()
+{
+    QPointer<TForm1> self(this);
+    auto refolding = std::make_shared<bool>(false);
+    araedit->installEventFilter(new KeyPressFilter(
+        [self, refolding](QKeyEvent &e) {
+            if (!self || *refolding)
+                return false;
+            if (e.key() == Qt::Key_Return || e.key() == Qt::Key_Enter) {
+                QChar key(u'\r');
+                self->araeditKeyPress(key);
+                return true;
+            }
+            if (e.text().size() != 1)
+                return false;
+            const QChar typed = e.text().at(0);
+            QChar key = typed;
+            self->araeditKeyPress(key);
+            if (key == typed)
+                return false;
+            if (!key.isNull()) {
+                // The folded letter goes in as if typed, so the edit's upper
+                // case rule still applies to it.
+                QKeyEvent folded(QEvent::KeyPress, 0, e.modifiers(), QString(key));
+                *refolding = true;
+                QCoreApplication::sendEvent(self->araedit, &folded);
+                *refolding = false;
+            }
+            return true;
+        },
+        araedit));
+    connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::SpeedButton2Click);
+    connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
+}
 
 void TForm1::araeditKeyPress(QChar &Key)
 {
@@ -960,7 +783,12 @@ void TForm1::SpeedButton1Click()
 
 bool TForm1::stockSearchRunning() const
 {
-    return m_stockSearch && m_stockSearch->running();
+    return m_stockPage->stockSearchRunning();
+}
+
+QString TForm1::lastStockSearchText() const
+{
+    return m_stockPage->lastStockSearchText();
 }
 
 void TForm1::StartStockSearch()
@@ -969,107 +797,27 @@ void TForm1::StartStockSearch()
     if (!araedit->isEnabled() || stockSearchRunning())
         return;
     sPageControl1->setCurrentWidget(sstoklistesi);
-    if (araedit->text().trimmed().size() < 3) {
-        ShowMessageDialog(QStringLiteral("Lütfen en az 3 harf giriniz !"),
-                          int(qv::DialogKind::Warning),
-                          qv::buttonSet({qv::mbOK}),
-                          qv::mbOK,
-                          this);
-        return;
-    }
-
-    const QString kod = araedit->text();
-    m_lastStockSearchText = kod;
-    // Copied and cloned here, on the UI thread that owns the originals.
-    auto bilgi
-        = std::make_shared<std::unique_ptr<TSonucBilgisi>>(std::make_unique<TSonucBilgisi>());
-    (*bilgi)->Kopyala(*sbilgi);
-    auto connection = std::make_shared<std::unique_ptr<qv::SQLConnection>>(bagc->clone());
-    auto result = std::make_shared<StockSearchResult>();
-
-    // The page-load pattern with the search's differences: the box is locked
-    // instead of the grid, the grid is detached by itself (it keeps its column
-    // states) and its filter cleared, and a failure empties the list.
-    if (!m_stockSearch)
-        m_stockSearch = new PageLoad(gifstokara, araedit, nullptr, nullptr, this);
-    TForm1 *form = this;
-    m_stockSearch->loader = [form, kod, bilgi, connection, result] {
-        *result = form->SearchStock(kod, std::move(*bilgi), std::move(*connection));
-        return !result->failed;
-    };
-    m_stockSearch->onStart = [this] {
-        cxGrid1->detach();
-        cxGrid1->beginUpdate();
-        cxGrid1->clearFilter();
-    };
-    m_stockSearch->beforeAttach = [this](bool failed) {
-        if (failed)
-            stok->close();
-        cxGrid1->setDataset(stok.get());
-        cxGrid1->endUpdate();
-    };
-    m_stockSearch->onCompleted = [this, result](bool) {
-        FinishStockSearch(*result);
-    };
-    m_stockSearch->start();
+    m_stockPage->StartStockSearch(araedit->text());
 }
 
 TForm1::StockSearchResult TForm1::SearchStock(const QString &kod,
                                               std::unique_ptr<TSonucBilgisi> bilgi,
                                               std::unique_ptr<qv::SQLConnection> connection)
 {
-    StockSearchResult result;
-    bool disabled = false;
-    try {
-        if (!qv::CheckConnection(*connection, false))
-            return result;
-        {
-            TServerMethods1Client proxy(connection->DBXConnection_());
-            stok->disableControls();
-            disabled = true;
-            const std::shared_ptr<qv::TableData> table = proxy.StokAraGetir(kod, std::move(bilgi));
-            // Moved, not copied: a copy of a large result would double its
-            // memory. Only the proxy, which goes at the end of this block,
-            // still refers to the emptied table.
-            stok->setData(table ? std::move(*table) : qv::TableData());
-            // A result without the discount column is no stock list.
-            stok->fieldIndexOrThrow(u"IND1");
-            result.count = int(stok->recordCount());
-            qv::FormatFloatFields(*stok);
-        }
-        result.failed = false;
-    } catch (...) {
-        result.failed = true;
-        result.count = 0;
-    }
-    if (disabled)
-        stok->enableControls();
-    // The clone closes when it goes, on success and on failure alike.
-    connection.reset();
-    return result;
+    return m_stockPage->SearchStock(kod, std::move(bilgi), std::move(connection));
 }
 
-// After the grid is attached again and the box enabled; the common failure
-// message follows from the page load.
 void TForm1::FinishStockSearch(const StockSearchResult &result)
 {
-    araedit->selectAll();
-    araedit->setFocus();
-    const int page = sPageControl1->indexOf(sstoklistesi);
-    sPageControl1->setTabText(
-        page, result.failed ? StockPageName : TabCountCaption(result.count, StockPageName));
+    m_stockPage->FinishStockSearch(result);
 }
 
 void TForm1::ResetSearch()
 {
     if (!araedit->isEnabled())
         return;
-    if (stok->fieldCount() > 0) {
-        stok->close();
-        sPageControl1->setTabText(sPageControl1->indexOf(sstoklistesi), StockPageName);
-    }
+    m_stockPage->ResetSearch();
     sPageControl1->setCurrentWidget(sstoklistesi);
-    cxGrid1->clearFilter();
     araedit->clear();
     araedit->selectAll();
     araedit->setFocus();
@@ -1079,32 +827,5 @@ bool TForm1::cxGrid1DBTableView1FiyatBilgisiCustomDrawCell(QPainter &painter,
                                                            const QStyleOptionViewItem &option,
                                                            int row)
 {
-    const auto amount = [this, row](QStringView field) {
-        const int col = stok->fieldIndex(field);
-        if (col < 0 || row < 0 || std::size_t(row) >= stok->recordCount())
-            return 0.0;
-        return stok->value(std::size_t(row), col).toDouble();
-    };
-    const bool campaigns = !sbilgi || sbilgi->MusteriTipi() != 4;
-    QString text = PriceSummaryText(amount(u"LISTEFIYAT1"),
-                                    campaigns ? amount(u"KAMPFIYAT") : 0.0,
-                                    amount(u"NETFIYAT"),
-                                    amount(u"KDVDAHIL"));
-    // The last line break would only add an empty line under the text.
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.chop(1);
-
-    const int visualRow = option.index.isValid() ? option.index.row() : row;
-    QColor fill;
-    if (option.state & QStyle::State_Selected)
-        fill = QColor(210, 240, 249);
-    else
-        fill = visualRow % 2 ? QColor(Qt::white) : QColor(239, 239, 239);
-    painter.save();
-    painter.fillRect(option.rect, fill);
-    painter.setFont(option.font);
-    painter.setPen(Qt::black);
-    painter.drawText(option.rect.adjusted(10, 0, -10, 0), Qt::AlignRight | Qt::AlignVCenter, text);
-    painter.restore();
-    return true;
+    return m_stockPage->cxGrid1DBTableView1FiyatBilgisiCustomDrawCell(painter, option, row);
 }

@@ -2,11 +2,14 @@
 
 // The main window: every page of the ordering client is a tab of its page
 // control. The window lays out the header, toolbar, legend and ticker, owns
-// the main connection, the page datasets and the login record, and runs the
-// start-up steps in their fixed order.
+// the main connection and the login record, composes the pages, and runs the
+// start-up steps in their fixed order. The catalogue pages are classes of
+// their own; the names here forward to them.
 
+#include "listesayfasi.h"
 #include "pagehost.h"
 #include "statuspictures.h"
+#include "stoklistesisayfasi.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -52,9 +55,6 @@ class SQLConnection;
 class TableReader;
 class UpperCaseEdit;
 } // namespace qv
-
-// The count form of tab captions: "0=Stok Listesi".
-QString TabCountCaption(int count, const QString &name);
 
 // The tab icons, 32 x 32, by icon index 0..12; null out of range.
 inline constexpr int TabIconCount = 13;
@@ -150,18 +150,14 @@ public:
     void SpeedButton1Click();
     void ResetSearch();
     // Background part of a search, on its own connection and login copy.
-    struct StockSearchResult
-    {
-        bool failed = true;
-        int count = 0;
-    };
+    using StockSearchResult = TStokListesiSayfasi::StockSearchResult;
     StockSearchResult SearchStock(const QString &kod,
                                   std::unique_ptr<TSonucBilgisi> bilgi,
                                   std::unique_ptr<qv::SQLConnection> connection);
     void FinishStockSearch(const StockSearchResult &result);
     bool stockSearchRunning() const;
     // The text the last search sent, as typed.
-    QString lastStockSearchText() const { return m_lastStockSearchText; }
+    QString lastStockSearchText() const;
 
     // --- the stock list's rows ---
     void cxGrid1DBTableView1DblClick();
@@ -180,12 +176,7 @@ public:
     // --- new and campaign items ---
     void syenilerShow();
     void skampanyaliShow();
-    struct ListLoadResult
-    {
-        bool failed = true;
-        int count = 0;
-        std::shared_ptr<qv::TableData> table; // the list, for the UI thread to take
-    };
+    using ListLoadResult = TListeSayfasi::ListLoadResult;
     // Background steps on a connection clone; they touch no window.
     static ListLoadResult LoadNewItems(qv::SQLConnection &connection, std::int32_t carino);
     static ListLoadResult LoadCampaignItems(qv::SQLConnection &connection,
@@ -288,12 +279,12 @@ public:
     int &_acilisadet; // duyurular->_acilisadet
     std::unique_ptr<TSonucBilgisi> sbilgi;
     std::unique_ptr<qv::SQLConnection> bagc;
-    std::unique_ptr<qv::Dataset> stok;
+    qv::Dataset *stok; // the stock list page's
     std::unique_ptr<qv::Dataset> sepet;
     std::unique_ptr<qv::Dataset> ONCEKILER;
     std::unique_ptr<qv::Dataset> EKSTRE;
-    std::unique_ptr<qv::Dataset> YENILER;
-    std::unique_ptr<qv::Dataset> kampstok;
+    qv::Dataset *YENILER;  // the new items page's
+    qv::Dataset *kampstok; // the campaign page's
     TSaveDialog SaveDialog1;
 
     // --- controls (owned by the window through their parents) ---
@@ -414,13 +405,9 @@ private:
     void BuildPromotions();
     // Lets a running start-up step end before the window goes.
     void StopStartupContent();
-    void DefineStockColumns();
+    void BuildCataloguePages();
+    void ConnectSearchBox();
     void DefineBasketColumns();
-    void DefineNewItemsColumns();
-    void DefineCampaignColumns();
-    void SetupStockGrid();
-    void SetupListGrids();
-    void BuildStockMenu();
     void BuildBasketPage();
     void BuildAccountPages();
     void StartStockSearch();
@@ -428,20 +415,17 @@ private:
     // The line of the basket for a stock number, loading the basket first
     // when it was never loaded; 0 when the item is not in it.
     std::int32_t BasketLineOf(std::int32_t stokno);
-    void OpenListEntry(qv::DBGrid &grid, qv::Dataset &dataset, bool campaign);
-    void FillDialogFromList(class Tstokayarinti &dialog, qv::Dataset &source);
     void SetAllMarks(std::int32_t mark);
 
     int m_screenWidth = 0;
     bool m_shownOnce = false;
-    PageLoad *m_stockSearch = nullptr; // owned by this window (QObject parent)
-    PageLoad *m_newItemsLoad = nullptr;
-    PageLoad *m_campaignLoad = nullptr;
+    TStokListesiSayfasi *m_stockPage = nullptr; // sstoklistesi
+    TListeSayfasi *m_newItemsPage = nullptr;    // syeniler
+    TListeSayfasi *m_campaignPage = nullptr;    // skampanyali
     PageLoad *m_basketLoad = nullptr;
     PageLoad *m_previousOrdersLoad = nullptr;
     PageLoad *m_statementLoad = nullptr;
     QWidget *m_shownPage = nullptr; // the page whose hiding is still to come
-    QString m_lastStockSearchText;
     bool m_startupRunning = false;
     std::atomic<bool> m_startupBackground{false};
     std::atomic<bool> m_closing{false};

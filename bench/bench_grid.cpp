@@ -26,7 +26,7 @@ struct Window
         form.show();
         form.stok->setData(qvbench::makeStockTable(rows));
         qv::FormatFloatFields(*form.stok);
-        form.cxGrid1->setDataset(form.stok.get());
+        form.cxGrid1->setDataset(form.stok);
         QApplication::processEvents();
     }
     qv::DBGrid &grid() { return *form.cxGrid1; }
@@ -40,7 +40,7 @@ void BM_GridAttach(benchmark::State &state)
     Window w(std::size_t(state.range(0)));
     for (auto _ : state) {
         w.grid().detach();
-        w.grid().setDataset(w.form.stok.get());
+        w.grid().setDataset(w.form.stok);
         QApplication::processEvents();
     }
 }

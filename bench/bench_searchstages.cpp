@@ -260,7 +260,7 @@ void BM_6_GridAttach(benchmark::State &state)
     qv::FormatFloatFields(*f.stok);
     for (auto _ : state) {
         f.cxGrid1->detach();
-        f.cxGrid1->setDataset(f.stok.get());
+        f.cxGrid1->setDataset(f.stok);
         QApplication::processEvents();
     }
     f.cxGrid1->detach();
@@ -281,7 +281,7 @@ void BM_7_EndToEnd(benchmark::State &state)
         f.stok->fieldIndexOrThrow(u"IND1");
         qv::FormatFloatFields(*f.stok);
         f.stok->enableControls();
-        f.cxGrid1->setDataset(f.stok.get());
+        f.cxGrid1->setDataset(f.stok);
         QApplication::processEvents();
         rows = f.stok->recordCount();
     }

@@ -117,7 +117,7 @@ void TDuyurular::AcilisReklamAdetAl()
         const std::int32_t count = proxy.AcilisReklamAdet();
         _acilisadet = count;
         qv::runOnUiThreadBlocking([this, count] {
-            m_host.setPageCaption(sTabSheetduyuru, countCaption(count, Duyurular));
+            m_host.setPageCaption(sTabSheetduyuru, TabCountCaption(count, Duyurular));
         });
     } catch (...) {
         _acilisadet = 0;

@@ -18,9 +18,3 @@ inline std::unique_ptr<qv::SQLConnection> cloneHostConnection(IPageHost &host)
     qv::runOnUiThreadBlocking([&] { clone = host.mainConnection().clone(); });
     return clone;
 }
-
-// The count form of tab captions that every page writes: "7=Duyurular".
-inline QString countCaption(int count, const QString &name)
-{
-    return QString::number(count) + QLatin1Char('=') + name;
-}

@@ -259,9 +259,9 @@ void TTanitimlar::BalonYazRows(qv::TableReader &rows)
             // A row with fewer columns changes only the captions it has.
             const int columns = rows.columnCount();
             for (int col = 0; col < 4 && col < columns; ++col)
-                m_host.setPageCaption(
-                    captions[col].page,
-                    countCaption(rows.value(col).toInt(), QString::fromUtf16(captions[col].name)));
+                m_host.setPageCaption(captions[col].page,
+                                      TabCountCaption(rows.value(col).toInt(),
+                                                      QString::fromUtf16(captions[col].name)));
             if (columns > 4)
                 m_host.setPageCaption(m_balloonPages.bakiyeler,
                                       shortestNumber(rows.value(4).toDouble())

@@ -34,3 +34,9 @@ public:
 protected:
     ~IPageHost() = default;
 };
+
+// The count form of tab captions: "0=Stok Listesi".
+inline QString TabCountCaption(int count, const QString &name)
+{
+    return QString::number(count) + QLatin1Char('=') + name;
+}

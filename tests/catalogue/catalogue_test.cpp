@@ -1,20 +1,24 @@
 #include "mainwindowfixture.h"
 
 #include "animatedpicture.h"
+#include "bakiyesiparisleru.h"
 #include "currencyedit.h"
 #include "dataset.h"
 #include "dbgrid.h"
 #include "hareket_stoku.h"
 #include "stokayarintiU.h"
+#include "tumsiparislerU.h"
 #include "uppercaseedit.h"
 
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +88,25 @@ protected:
 };
 
 qvtest::DevServer *Catalogue::server = nullptr;
+
+// Runs check on the first modal window of type T once its modal loop runs,
+// then rejects it. Watches only while the returned timer lives.
+template<typename T>
+[[nodiscard]] std::unique_ptr<QTimer> rejectWhenShown(std::function<void(T &)> check)
+{
+    auto timer = std::make_unique<QTimer>();
+    QTimer *t = timer.get();
+    QObject::connect(t, &QTimer::timeout, [t, check] {
+        auto *d = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        t->stop();
+        check(*d);
+        d->reject();
+    });
+    t->start(10);
+    return timer;
+}
 
 TEST_F(Catalogue, AddingThenOpeningTheSameItemChangesItsBasketLine)
 {
@@ -168,6 +191,38 @@ TEST_F(Catalogue, MovementsWindowShowsFieldNamesAndItsFooter)
     EXPECT_TRUE(headers.contains(QStringLiteral("KDVDAHILTUTAR")));
     EXPECT_FALSE(headers.contains(QStringLiteral("BARKOD")));
     EXPECT_EQ(form().cxGrid1->focusedRow(), 0);
+}
+
+// The stock menu's account items open the account windows over the main
+// window, for the focused item where they take one.
+TEST_F(Catalogue, StockMenuOpensTheAccountWindows)
+{
+    search(QStringLiteral("FREN"));
+    ASSERT_GT(form().stok->recordCount(), 0u);
+    form().cxGrid1->setFocusedRow(0);
+    const int stokno = form().stok->value(0, form().stok->fieldIndex(u"STOK_STOKNO")).toInt();
+
+    bool allOrders = false;
+    {
+        const auto watch = rejectWhenShown<Ttumsiparisler>([&](Ttumsiparisler &d) {
+            allOrders = true;
+            EXPECT_EQ(d.stokno, stokno);
+            EXPECT_EQ(d.parentWidget(), &form());
+        });
+        w->find<QAction>("S3")->trigger();
+    }
+    EXPECT_TRUE(allOrders);
+
+    bool balances = false;
+    {
+        const auto watch = rejectWhenShown<Tbakiyesiparisler>([&](Tbakiyesiparisler &d) {
+            balances = true;
+            EXPECT_EQ(d.parentWidget(), &form());
+        });
+        w->find<QAction>("B1")->trigger();
+    }
+    EXPECT_TRUE(balances);
+    EXPECT_TRUE(qv::MessageSeam::shown().isEmpty());
 }
 
 TEST_F(Catalogue, NewItemsLoadOnEveryShowing)

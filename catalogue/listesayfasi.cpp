@@ -1,0 +1,306 @@
+#include "listesayfasi.h"
+
+#include "baglantiu.h"
+#include "beklesinu.h"
+#include "checkconnection.h"
+#include "connection.h"
+#include "dataset.h"
+#include "dbgrid.h"
+#include "katalogizgara.h"
+#include "pagehost.h"
+#include "proxim.h"
+#include "sepeteekleme.h"
+#include "statuspictures.h"
+
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace {
+
+// A list of the new or campaign page, fetched on a pool thread; nothing here
+// touches the window, which may be gone when the call returns.
+std::shared_ptr<qv::TableData> fetchList(
+    qv::SQLConnection &connection,
+    const std::function<std::shared_ptr<qv::TableData>(TServerMethods1Client &)> &call,
+    bool &failed)
+{
+    failed = true;
+    if (!qv::CheckConnection(connection, false))
+        return {};
+    std::shared_ptr<qv::TableData> table;
+    {
+        TServerMethods1Client proxy(connection.DBXConnection_());
+        table = call(proxy);
+    }
+    connection.close();
+    failed = false;
+    return table ? table : std::make_shared<qv::TableData>();
+}
+
+void listGridStyle(qv::DBGrid &g)
+{
+    g.setHeaderHeight(40);
+    g.setDataRowHeight(40);
+    g.columnByFieldName(u"STOK_STOKNO")->setFiltering(false);
+    g.columnByFieldName(u"INDIRIMYAZI")->setAlignment(Qt::AlignHCenter);
+    g.columnByFieldName(u"OEM1")->setSummary(qv::SummaryKind::Count);
+    g.setFooterVisible(true);
+    g.setHeaderColors(Qt::black, Qt::white);
+    g.setSelectionColors(QColor(210, 240, 249), Qt::black);
+    flagPictures(g);
+}
+
+// What one showing of a list page hands from the UI thread to the pool
+// thread and back. Loads of one page never overlap, so one state serves all.
+struct ListLoadState
+{
+    std::unique_ptr<qv::SQLConnection> clone;
+    std::int32_t carino = 0;
+    std::int32_t satici = 0;
+    TListeSayfasi::ListLoadResult result;
+};
+
+} // namespace
+
+TListeSayfasi::TListeSayfasi(
+    IPageHost &host, Liste liste, QWidget *indicator, TSepeteEkleme &sepeteEkleme, QWidget *parent)
+    : QWidget(parent)
+    , dataset(std::make_unique<qv::Dataset>())
+    , m_host(host)
+    , m_liste(liste)
+    , m_indicator(indicator)
+    , m_sepeteEkleme(sepeteEkleme)
+{
+    const bool yeniler = m_liste == Liste::Yeniler;
+    setObjectName(yeniler ? QStringLiteral("syeniler") : QStringLiteral("skampanyali"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    grid = new qv::DBGrid(this);
+    grid->setObjectName(yeniler ? QStringLiteral("cxGrid6") : QStringLiteral("cxkampanyali"));
+    grid->view()->setObjectName(yeniler ? QStringLiteral("cxGridDBTableView5")
+                                        : QStringLiteral("cxGridDBTableViewkampanyali"));
+    layout->addWidget(grid);
+
+    if (yeniler)
+        DefineNewItemsColumns();
+    else
+        DefineCampaignColumns();
+    SetupGrid();
+    grid->setDataset(dataset.get());
+    connect(grid, &qv::DBGrid::resized, this, &TListeSayfasi::GridResize);
+}
+
+TListeSayfasi::~TListeSayfasi()
+{
+    // The grid reads the dataset until it goes; detach it first.
+    grid->detach();
+}
+
+// --- the grid ---
+
+void TListeSayfasi::DefineNewItemsColumns()
+{
+    grid->defineColumns({
+        {u"OEM1", u"Oem1", 2, false},
+        {u"OEM2", u"Oem2", 2, false},
+        {u"OEM3", u"Oem3", 2, false},
+        {u"BARKOD", u"Barkod", 2, true},
+        {u"ADI", u"Açıklama", 3, true},
+        {u"OEM4", u"Oem4", 2, false},
+        {u"STOK_STOKNO", u"", 1, false, false},
+        {u"FINISHKOD", u"Finish Kod", 2, true},
+        {u"URETICIKODU", u"Üretici Kod", 2, false},
+        {u"BARKOD_BARKODNO", u"", 1, false, false},
+        {u"DIGERADI", u"Diğer Adı", 3, false},
+        {u"DPKOD", u"", 2, false, false},
+        {u"OEMNO", u"Oem No", 2, false},
+        {u"BIRIM", u"Birim", 1, true},
+        {u"MARKA", u"Marka", 2, true},
+        {u"MODEL", u"Model", 2, true},
+        {u"ANAGRUP", u"Ana Grup", 2, false},
+        {u"OZELKOD", u"Özel Kod", 2, false},
+        {u"KALAN", u"", 1, false, false},
+        {u"PKOD", u"", 1, false, false},
+        {u"KDV", u"", 1, false},
+        {u"ALINANSIPARIS", u"", 1, false, false},
+        {u"VERILENSIPARIS", u"", 1, false, false},
+        {u"FIYAT", u"Liste Fiyatı2", 2, false},
+        {u"K", u"Kampanyalı", 1, true},
+        {u"LISTEFIYAT1", u"Liste Fiyatı", 2, true},
+        {u"KAMPFIYAT", u"Kampanyalı Fiyatı", 2, true},
+        {u"INDIRIMYAZI", u"Indirim Oran", 2, true},
+        {u"INDIRIM", u"İndirim Oran", 1, false, false},
+        {u"NETFIYAT", u"Net Fiyatı", 2, true},
+        {u"KDVDAHIL", u"KDV Dahil Fiyat", 2, true},
+    });
+}
+
+void TListeSayfasi::DefineCampaignColumns()
+{
+    grid->defineColumns({
+        {u"OEM1", u"Oem1", 2, false},
+        {u"OEM2", u"Oem2", 2, false},
+        {u"OEM3", u"Oem3", 2, false},
+        {u"BARKOD", u"Barkod", 2, true},
+        {u"ADI", u"Açıklama", 3, true},
+        {u"OEM4", u"Oem4", 2, false},
+        {u"STOK_STOKNO", u"", 1, false, false},
+        {u"RESIM", u"Resim", 1, true},
+        {u"FINISHKOD", u"Finish Kod", 2, true},
+        {u"URETICIKODU", u"Üretici Kod", 2, false},
+        {u"BARKOD_BARKODNO", u"", 1, false, false},
+        {u"DIGERADI", u"Diğer Adı", 3, false},
+        {u"DPKOD", u"", 2, false, false},
+        {u"OEMNO", u"Oem No", 2, false},
+        {u"BIRIM", u"Birim", 1, true},
+        {u"MARKA", u"Marka", 2, true},
+        {u"MODEL", u"Model", 2, true},
+        {u"ANAGRUP", u"Ana Grup", 2, false},
+        {u"OZELKOD", u"Özel Kod", 2, false},
+        {u"KALAN", u"", 1, false, false},
+        {u"PKOD", u"", 1, false, false},
+        {u"KDV", u"", 1, false},
+        {u"ALINANSIPARIS", u"", 1, false, false},
+        {u"VERILENSIPARIS", u"", 1, false, false},
+        {u"ESKIFIYAT", u"Liste Fiyatı", 2, true},
+        {u"FIYAT", u"Kampanyalı Fiyatı", 2, true},
+        {u"Y", u"Yeni", 1, true},
+        {u"K", u"Kampanyalı", 1, true},
+        {u"INDIRIM", u"İndirim Oran", 1, false, false},
+        {u"INDIRIMYAZI", u"İndirim Oran", 2, true},
+        {u"NETFIYAT", u"Net Fiyatı", 2, true},
+        {u"KDVDAHIL", u"KDV Dahil Fiyat", 2, true},
+        {u"DURUM", u"Durum", 1, true},
+    });
+}
+
+void TListeSayfasi::SetupGrid()
+{
+    listGridStyle(*grid);
+    if (m_liste == Liste::Yeniler) {
+        grid->view()->setFont(gridFont(QStringLiteral("Tahoma"), 13));
+        grid->setRowColors(Qt::white, QColor(239, 239, 239));
+        // In the new items only the campaign mark has a picture, and "no" shows none.
+        grid->columnByFieldName(u"K")->addPicture(0, QPixmap(), QStringLiteral("Hayır"));
+    } else {
+        grid->view()->setFont(gridFont(QStringLiteral("Arial"), 11));
+        grid->setRowColors(QColor(239, 239, 239), Qt::white);
+        setStatusPictures(*grid->columnByFieldName(u"DURUM"), BasketStatuses, BasketNullPicture);
+    }
+    connect(grid, &qv::DBGrid::doubleClicked, this, &TListeSayfasi::DblClick);
+}
+
+void TListeSayfasi::GridResize()
+{
+    // The campaign grid waits while a load has it disabled; the new items'
+    // grid always followed its size.
+    if (m_liste == Liste::Yeniler || grid->isEnabled())
+        LayoutGrid();
+}
+
+void TListeSayfasi::LayoutGrid()
+{
+    if (m_host.ScreenWidth() > NarrowBoundary)
+        qv::WeightedColumnWidths(*grid);
+    else
+        grid->bestFit();
+}
+
+// --- the list ---
+
+TListeSayfasi::ListLoadResult TListeSayfasi::LoadNewItems(qv::SQLConnection &connection,
+                                                          std::int32_t carino)
+{
+    ListLoadResult r;
+    r.table = fetchList(
+        connection, [carino](TServerMethods1Client &p) { return p.YenilerVer2(carino); }, r.failed);
+    r.count = r.table ? int(r.table->rowCount()) : 0;
+    return r;
+}
+
+TListeSayfasi::ListLoadResult TListeSayfasi::LoadCampaignItems(qv::SQLConnection &connection,
+                                                               std::int32_t carino,
+                                                               std::int32_t satici)
+{
+    ListLoadResult r;
+    r.table = fetchList(
+        connection,
+        [carino, satici](TServerMethods1Client &p) { return p.KampanyaliVer2(carino, satici); },
+        r.failed);
+    r.count = r.table ? int(r.table->rowCount()) : 0;
+    return r;
+}
+
+bool TListeSayfasi::loading() const
+{
+    return m_load && m_load->running();
+}
+
+void TListeSayfasi::Show()
+{
+    if (!m_load)
+        MakeLoad();
+    m_load->start();
+}
+
+// The list is fetched on a pool thread and put into the page's dataset on
+// the UI thread, while the grid is detached; nothing on the pool thread
+// touches the page.
+void TListeSayfasi::MakeLoad()
+{
+    m_load = new PageLoad(m_indicator, grid, nullptr, nullptr, this);
+    auto st = std::make_shared<ListLoadState>();
+    const Liste liste = m_liste;
+    const QString name
+        = liste == Liste::Yeniler ? QStringLiteral("Yeni Stoklar") : QStringLiteral("Kampanyalı");
+    m_load->onStart = [this, st] {
+        st->clone = m_host.mainConnection().clone();
+        st->carino = m_host.loginRecord()->CARINO();
+        st->satici = m_host.loginRecord()->MusteriTipi();
+        st->result = {};
+        grid->detach();
+        grid->beginUpdate();
+    };
+    m_load->loader = [st, liste] {
+        st->result = liste == Liste::Yeniler
+                         ? LoadNewItems(*st->clone, st->carino)
+                         : LoadCampaignItems(*st->clone, st->carino, st->satici);
+        st->clone.reset();
+        return !st->result.failed;
+    };
+    // After a failure or an error of the call the grid shows the rows the
+    // dataset still holds.
+    m_load->beforeAttach = [this, st](bool) {
+        if (!st->result.failed && st->result.table) {
+            dataset->disableControls();
+            dataset->setData(std::move(*st->result.table));
+            qv::FormatFloatFields(*dataset);
+            dataset->enableControls();
+        }
+        grid->setDataset(dataset.get());
+        grid->endUpdate();
+    };
+    m_load->onCompleted = [this, st, name](bool) {
+        if (!st->result.failed)
+            m_host.setPageCaption(this, TabCountCaption(st->result.count, name));
+    };
+}
+
+// --- the rows ---
+
+void TListeSayfasi::DblClick()
+{
+    if (grid->focusedRow() < 0)
+        return;
+    const std::int32_t stokno = focusedStockNo(*grid, *dataset);
+    dataset->locate(u"STOK_STOKNO", stokno);
+    if (const std::int32_t line = m_sepeteEkleme.basketLineOf(stokno))
+        m_sepeteEkleme.OpenBasketLineDialog(line);
+    else if (m_liste == Liste::Kampanyali)
+        m_sepeteEkleme.OpenCampaignItemDialog(stokno, *dataset);
+    else
+        m_sepeteEkleme.OpenNewItemDialog(stokno, *dataset);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+// The add-to-basket dialog of the catalogue's lists: opened on a list row
+// for a new basket line, or on the basket line of an item already in the
+// basket, and what it sends to the server. The basket itself is a page above
+// the catalogue; the main window lends it through the hooks.
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+class IPageHost;
+class QWidget;
+class Tstokayarinti;
+
+namespace qv {
+class AnimatedPicture;
+class Dataset;
+} // namespace qv
+
+class TSepeteEkleme
+{
+public:
+    // The dialogs belong to the window that holds page.
+    TSepeteEkleme(IPageHost &host, QWidget *page);
+
+    // The basket's line for a stock number, loading the basket first when it
+    // was never loaded (0: the item is not in it); the basket's dataset; and
+    // its reloading after a change.
+    std::function<std::int32_t(std::int32_t stokno)> basketLineOf;
+    std::function<qv::Dataset &()> basketLines;
+    std::function<void()> reloadBasket;
+
+    // Each on the current row of its list's dataset.
+    void OpenStockListDialog(std::int32_t stokno, qv::Dataset &stok);
+    void OpenNewItemDialog(std::int32_t stokno, qv::Dataset &YENILER);
+    void OpenCampaignItemDialog(std::int32_t stokno, qv::Dataset &kampstok);
+    void OpenBasketLineDialog(std::int32_t sirano);
+    void AddToBasket(qv::Dataset &source,
+                     double quantity,
+                     double price,
+                     double d1,
+                     double d2,
+                     double d3,
+                     double d4);
+    // On the basket's current row, which is the line.
+    void UpdateBasketLine(std::int32_t lineNo, double quantity, double price);
+    // The server picture of a stock item into a picture control.
+    void LoadStockPicture(std::int32_t stokno, qv::AnimatedPicture &control);
+    void FillDialogFromList(Tstokayarinti &dialog, qv::Dataset &source);
+
+private:
+    QWidget *owner() const;
+
+    IPageHost &m_host;
+    QWidget *m_page;
+};
