@@ -6,6 +6,7 @@
 // start-up steps in their fixed order.
 
 #include "pagehost.h"
+#include "sepetsayfasi.h"
 #include "statuspictures.h"
 
 #include <QImage>
@@ -37,6 +38,7 @@ class QImage;
 class QTableWidget;
 class TMarqueeItem;
 class TRealTimeMarquee;
+class TSepetSayfasi;
 class TSonucBilgisi;
 class Tbakiyesiparisler;
 
@@ -58,19 +60,8 @@ QString TabCountCaption(int count, const QString &name);
 inline constexpr int TabIconCount = 13;
 QPixmap TabIcon(int index);
 
-// An open dataset with at least one row; with at least one marked line.
-bool HasRows(const qv::Dataset &dataset);
-bool HasLinesToSend(const qv::Dataset &dataset);
-
 // The corporate web site the general menu opens; the caption shows its host.
 extern const QString CorporateWebAddress;
-
-// Where the basket is exported; the dialog itself is made when it is needed.
-struct TSaveDialog
-{
-    QString Filter;
-    QString FileName;
-};
 
 class TForm1 : public QWidget, public IPageHost
 {
@@ -210,7 +201,7 @@ public:
     // The server picture of a stock item into a picture control.
     void LoadStockPicture(std::int32_t stokno, qv::AnimatedPicture &control);
 
-    // --- the basket page ---
+    // --- the basket page (TSepetSayfasi; these forward to it) ---
     void ssepetShow();
     // On the UI thread (with totals and caption) or as a page load's step.
     void LoadBasket();
@@ -283,12 +274,12 @@ public:
     std::unique_ptr<TSonucBilgisi> sbilgi;
     std::unique_ptr<qv::SQLConnection> bagc;
     std::unique_ptr<qv::Dataset> stok;
-    std::unique_ptr<qv::Dataset> sepet;
+    qv::Dataset *sepet = nullptr; // the basket page's
     std::unique_ptr<qv::Dataset> ONCEKILER;
     std::unique_ptr<qv::Dataset> EKSTRE;
     std::unique_ptr<qv::Dataset> YENILER;
     std::unique_ptr<qv::Dataset> kampstok;
-    TSaveDialog SaveDialog1;
+    TSaveDialog *SaveDialog1 = nullptr; // the basket page's
 
     // --- controls (owned by the window through their parents) ---
     QWidget *Panel1;
@@ -361,7 +352,7 @@ public:
     QAction *N11;
     QAction *StokHareketleri1;
 
-    // Basket page.
+    // Basket page: the page's controls.
     QWidget *panelsec;
     QPushButton *Button4;
     QPushButton *Button5;
@@ -408,7 +399,6 @@ private:
     // Lets a running start-up step end before the window goes.
     void StopStartupContent();
     void DefineStockColumns();
-    void DefineBasketColumns();
     void DefineNewItemsColumns();
     void DefineCampaignColumns();
     void SetupStockGrid();
@@ -423,14 +413,13 @@ private:
     std::int32_t BasketLineOf(std::int32_t stokno);
     void OpenListEntry(qv::DBGrid &grid, qv::Dataset &dataset, bool campaign);
     void FillDialogFromList(class Tstokayarinti &dialog, qv::Dataset &source);
-    void SetAllMarks(std::int32_t mark);
 
     int m_screenWidth = 0;
     bool m_shownOnce = false;
     PageLoad *m_stockSearch = nullptr; // owned by this window (QObject parent)
     PageLoad *m_newItemsLoad = nullptr;
     PageLoad *m_campaignLoad = nullptr;
-    PageLoad *m_basketLoad = nullptr;
+    TSepetSayfasi *m_basketPage = nullptr; // a child of its tab
     PageLoad *m_previousOrdersLoad = nullptr;
     PageLoad *m_statementLoad = nullptr;
     QWidget *m_shownPage = nullptr; // the page whose hiding is still to come
