@@ -127,8 +127,6 @@ TForm1::TForm1(QWidget *parent)
     : QWidget(parent)
     , bagc(std::make_unique<qv::SQLConnection>())
     , stok(std::make_unique<qv::Dataset>())
-    , ONCEKILER(std::make_unique<qv::Dataset>())
-    , EKSTRE(std::make_unique<qv::Dataset>())
     , YENILER(std::make_unique<qv::Dataset>())
     , kampstok(std::make_unique<qv::Dataset>())
 {
@@ -181,8 +179,8 @@ TForm1::~TForm1()
 {
     StopStartupContent();
     // The grids read the datasets until they go; detach them first. The
-    // basket page detaches its own grid.
-    for (qv::DBGrid *g : {cxGrid1, cxGrid6, cxkampanyali, cxGrid3, cxGrid5})
+    // pages detach their own grids.
+    for (qv::DBGrid *g : {cxGrid1, cxGrid6, cxkampanyali})
         g->detach();
 }
 

@@ -38,6 +38,10 @@ class QImage;
 class QTableWidget;
 class TMarqueeItem;
 class TRealTimeMarquee;
+class TBakiyelerSayfasi;
+class TCariEkstreSayfasi;
+class TOncekiSiparislerSayfasi;
+class TSanalPosSayfasi;
 class TSepetSayfasi;
 class TSonucBilgisi;
 class Tbakiyesiparisler;
@@ -224,7 +228,8 @@ public:
                    const QString &message,
                    std::int32_t deliveryKind);
 
-    // --- previous orders, statement, balances and payment pages ---
+    // --- previous orders, statement, balances and payment pages (the
+    // account pages; these forward to them) ---
     void soncekiShow();
     void S1Click(); // "Siparişi İncele"
     void cxGridDBTableView2DblClick();
@@ -248,6 +253,7 @@ public:
     // Blocks on its own clone for the balance, as the page always did.
     QString GetAccountStatus();
     void ssShow();
+    // The balances page's window, kept up to date by the two above.
     Tbakiyesiparisler *benimbakiyesiparisler = nullptr; // owned by sTabbakiyeler
 
     // --- column layout of the four weighted grids ---
@@ -274,9 +280,9 @@ public:
     std::unique_ptr<TSonucBilgisi> sbilgi;
     std::unique_ptr<qv::SQLConnection> bagc;
     std::unique_ptr<qv::Dataset> stok;
-    qv::Dataset *sepet = nullptr; // the basket page's
-    std::unique_ptr<qv::Dataset> ONCEKILER;
-    std::unique_ptr<qv::Dataset> EKSTRE;
+    qv::Dataset *sepet = nullptr;     // the basket page's
+    qv::Dataset *ONCEKILER = nullptr; // the previous orders page's
+    qv::Dataset *EKSTRE = nullptr;    // the statement page's
     std::unique_ptr<qv::Dataset> YENILER;
     std::unique_ptr<qv::Dataset> kampstok;
     TSaveDialog *SaveDialog1 = nullptr; // the basket page's
@@ -419,9 +425,11 @@ private:
     PageLoad *m_stockSearch = nullptr; // owned by this window (QObject parent)
     PageLoad *m_newItemsLoad = nullptr;
     PageLoad *m_campaignLoad = nullptr;
-    TSepetSayfasi *m_basketPage = nullptr; // a child of its tab
-    PageLoad *m_previousOrdersLoad = nullptr;
-    PageLoad *m_statementLoad = nullptr;
+    TSepetSayfasi *m_basketPage = nullptr; // children of their tabs
+    TOncekiSiparislerSayfasi *m_previousOrdersPage = nullptr;
+    TCariEkstreSayfasi *m_statementPage = nullptr;
+    TBakiyelerSayfasi *m_balancesPage = nullptr;
+    TSanalPosSayfasi *m_paymentPage = nullptr;
     QWidget *m_shownPage = nullptr; // the page whose hiding is still to come
     QString m_lastStockSearchText;
     PageLoad *m_announcementsLoad = nullptr;
