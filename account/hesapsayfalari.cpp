@@ -12,7 +12,6 @@
 #include "dataset.h"
 #include "dbgrid.h"
 #include "hesapgrid.h"
-#include "messageseam.h"
 #include "odemesayfasi.h"
 #include "pagehost.h"
 #include "proxim.h"
