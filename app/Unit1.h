@@ -253,7 +253,7 @@ public:
     // Blocks on its own clone for the balance, as the page always did.
     QString GetAccountStatus();
     void ssShow();
-    // The balances page's window, kept up to date by the two above.
+    // The balances page's window, kept up to date by sTabbakiyelerShow/Hide.
     Tbakiyesiparisler *benimbakiyesiparisler = nullptr; // owned by sTabbakiyeler
 
     // --- column layout of the four weighted grids ---
