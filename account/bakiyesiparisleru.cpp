@@ -10,6 +10,7 @@
 #include "hesapgrid.h"
 #include "messagedialog.h"
 #include "messageseam.h"
+#include "pagehost.h"
 #include "proxim.h"
 #include "statuspictures.h"
 
@@ -33,7 +34,6 @@
 
 namespace {
 
-constexpr int NarrowBoundary = 1152;
 const QString Money = QStringLiteral("#,###,##0.00");
 
 QLabel *plainLabel(const char *name, QWidget *parent)

@@ -60,8 +60,6 @@ namespace {
 using qv::svgPixmap;
 using qv::tahoma;
 
-constexpr int NarrowBoundary = 1152;
-
 // Hands every key press of one widget to a handler; true consumes it.
 class KeyPressFilter : public QObject
 {
@@ -123,9 +121,6 @@ TForm1::TForm1(QWidget *parent)
     , duyurular(std::make_unique<TDuyurular>(*this, this))
     , _acilisadet(duyurular->_acilisadet)
     , bagc(std::make_unique<qv::SQLConnection>())
-    , sepet(std::make_unique<qv::Dataset>())
-    , ONCEKILER(std::make_unique<qv::Dataset>())
-    , EKSTRE(std::make_unique<qv::Dataset>())
 {
     initClientAssets();
     setObjectName(QStringLiteral("Form1"));
@@ -145,8 +140,6 @@ TForm1::TForm1(QWidget *parent)
     params[QStringLiteral("DSProxyPort")] = QStringLiteral("8090");
     // "{}" unless the build turns TLS on.
     params[QStringLiteral("Filters")] = QString::fromUtf8(QV_SERVER_FILTERS);
-
-    SaveDialog1.Filter = QStringLiteral("Excel|*.xls*");
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -172,8 +165,9 @@ TForm1::TForm1(QWidget *parent)
 TForm1::~TForm1()
 {
     StopStartupContent();
-    // The grids read the datasets until they go; detach them first.
-    for (qv::DBGrid *g : {cxGrid1, cxGrid2, cxGrid6, cxkampanyali, cxGrid3, cxGrid5})
+    // The grids read the datasets until they go; detach them first. The
+    // pages detach their own grids.
+    for (qv::DBGrid *g : {cxGrid1, cxGrid6, cxkampanyali})
         g->detach();
 }
 
@@ -379,26 +373,9 @@ void TForm1::BuildPages()
         *p.member = w;
     }
 
-    const auto grid = [](const char *name, const char *viewName, QWidget *page) {
-        auto *g = new qv::DBGrid(page);
-        g->setObjectName(QString::fromLatin1(name));
-        g->view()->setObjectName(QString::fromLatin1(viewName));
-        page->layout()->addWidget(g);
-        return g;
-    };
-    cxGrid2 = grid("cxGrid2", "cxGridDBTableView1", ssepet);
-
     ConnectSearchBox();
-    DefineBasketColumns();
-    setStatusPictures(*cxGrid2->columnByFieldName(u"DURUM"), BasketStatuses, BasketNullPicture);
     BuildBasketPage();
     BuildAccountPages();
-
-    cxGrid2->setDataset(sepet.get());
-    cxGrid2->setHeaderHeight(40);
-    cxGrid2->setDataRowHeight(60);
-
-    connect(cxGrid2, &qv::DBGrid::resized, this, &TForm1::cxGrid2Resize);
 
     sPageControl1->setCurrentWidget(sstoklistesi);
     connect(sPageControl1, &QTabWidget::currentChanged, this, &TForm1::PageShown);
@@ -432,64 +409,6 @@ void TForm1::BuildTicker()
     RealTimeMarquee1 = tanitimlar->RealTimeMarquee1;
     kayanyazi = tanitimlar->kayanyazi;
     Image3 = tanitimlar->Image3;
-}
-
-void TForm1::DefineBasketColumns()
-{
-    cxGrid2->defineColumns({
-        {u"SEC", u"Seç", 1, true, false},
-        {u"VERILISTARIHI", u"Sipariş Tarihi", 1, true},
-        {u"SIRANO", u"", 0, false, false},
-        {u"SIPARISNO", u"Sipariş No", 0, false},
-        {u"CARINO", u"", 0, false, false},
-        {u"TARIH", u"Tarih", 1, false},
-        {u"AKTAR", u"", 0, false, false},
-        {u"STOKNO", u"", 0, false, false},
-        {u"BARKOD", u"Barkod", 2, true},
-        {u"FINISHKOD", u"FinishKod", 2, true},
-        {u"OEMNO", u"OEMNo", 2, true},
-        {u"STOKADI", u"Stok Açıklama", 3, true},
-        {u"MIKTAR", u"Miktar", 1, true},
-        {u"BIRIMFIYAT", u"Birim Fiyat", 1, true},
-        {u"TUTAR", u"Tutar", 1, true},
-        {u"INDIRIMYAZI", u"İndirim Oran", 2, true},
-        {u"INDIRIMORANI1", u"İndirim Oranı %", 1, false, false},
-        {u"INDIRIMORANI2", u"", 1, false, false},
-        {u"INDIRIMORANI3", u"", 1, false, false},
-        {u"INDIRIMTUTAR", u"İndirim Tutar", 1, false, false},
-        {u"NETBIRIMFIYAT", u"Net Fiyat", 1, true},
-        {u"KDV", u"", 1, true},
-        {u"VERGITUTARI", u"Vergi Tutarı", 1, true},
-        {u"NETTUTAR", u"Net Tutar", 1, true},
-        {u"KUR", u"Kur", 1, false},
-        {u"KURTL", u"", 1, false, false},
-        {u"VERENIDNO", u"", 1, false, false},
-        {u"SAAT", u"Saat", 1, false},
-        {u"TESLIMID", u"", 1, false, false},
-        {u"KARGOID", u"", 1, false, false},
-        {u"ACIKLAMA", u"Açıklama", 1, false},
-        {u"IDNO", u"", 1, false, false},
-        {u"VERENSIRANO", u"", 1, false, false},
-        {u"VEREN", u"Veren", 1, true},
-        {u"CARIKOD", u"Cari Kod", 1, false, false},
-        {u"CARIADI", u"Cari Adı", 1, false, false},
-        {u"OEM1", u"", 1, false},
-        {u"OEM2", u"", 1, false},
-        {u"OEM3", u"", 1, false},
-        {u"OEM4", u"", 1, false},
-        {u"STOK_STOKNO", u"", 1, false, false},
-        {u"URETICIKODU", u"", 1, false, false},
-        {u"DIGERADI", u"", 1, false},
-        {u"DPKOD", u"", 1, false},
-        {u"MARKA", u"Marka", 1, false},
-        {u"MODEL", u"Model", 1, false},
-        {u"ANAGRUP", u"Ana Grup", 1, false},
-        {u"OZELKOD", u"Özel Kod", 1, false},
-        {u"PKOD", u"", 1, false},
-        {u"DURUM", u"Durum", 1, true},
-        {u"KALAN", u"Kalan", 1, false, false},
-        {u"INDIRIMORANI4", u"", 0, false},
-    });
 }
 
 // --- start-up ---
@@ -661,12 +580,6 @@ void TForm1::cxGrid1Resize()
     m_stockPage->cxGrid1Resize();
 }
 
-void TForm1::cxGrid2Resize()
-{
-    if (cxGrid2->isEnabled())
-        LayoutBasketGrid();
-}
-
 void TForm1::cxGrid6Resize()
 {
     m_newItemsPage->GridResize();
@@ -700,14 +613,6 @@ int TForm1::ScreenWidth() const
 void TForm1::LayoutStockGrid()
 {
     m_stockPage->LayoutStockGrid();
-}
-
-void TForm1::LayoutBasketGrid()
-{
-    if (ScreenWidth() > NarrowBoundary)
-        qv::WeightedColumnWidths(*cxGrid2);
-    else
-        cxGrid2->bestFit();
 }
 
 void TForm1::LayoutNewItemsGrid()

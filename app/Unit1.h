@@ -8,6 +8,7 @@
 
 #include "listesayfasi.h"
 #include "pagehost.h"
+#include "sepetsayfasi.h"
 #include "statuspictures.h"
 #include "stoklistesisayfasi.h"
 
@@ -41,6 +42,11 @@ class QTableWidget;
 class TDuyurular;
 class TMarqueeItem;
 class TRealTimeMarquee;
+class TBakiyelerSayfasi;
+class TCariEkstreSayfasi;
+class TOncekiSiparislerSayfasi;
+class TSanalPosSayfasi;
+class TSepetSayfasi;
 class TSonucBilgisi;
 class TTanitimlar;
 class Tbakiyesiparisler;
@@ -60,19 +66,8 @@ class UpperCaseEdit;
 inline constexpr int TabIconCount = 13;
 QPixmap TabIcon(int index);
 
-// An open dataset with at least one row; with at least one marked line.
-bool HasRows(const qv::Dataset &dataset);
-bool HasLinesToSend(const qv::Dataset &dataset);
-
 // The corporate web site the general menu opens; the caption shows its host.
 extern const QString CorporateWebAddress;
-
-// Where the basket is exported; the dialog itself is made when it is needed.
-struct TSaveDialog
-{
-    QString Filter;
-    QString FileName;
-};
 
 class TForm1 : public QWidget, public IPageHost
 {
@@ -203,7 +198,7 @@ public:
     // The server picture of a stock item into a picture control.
     void LoadStockPicture(std::int32_t stokno, qv::AnimatedPicture &control);
 
-    // --- the basket page ---
+    // --- the basket page (TSepetSayfasi; these forward to it) ---
     void ssepetShow();
     // On the UI thread (with totals and caption) or as a page load's step.
     void LoadBasket();
@@ -226,7 +221,8 @@ public:
                    const QString &message,
                    std::int32_t deliveryKind);
 
-    // --- previous orders, statement, balances and payment pages ---
+    // --- previous orders, statement, balances and payment pages (the
+    // account pages; these forward to them) ---
     void soncekiShow();
     void S1Click(); // "Siparişi İncele"
     void cxGridDBTableView2DblClick();
@@ -250,6 +246,7 @@ public:
     // Blocks on its own clone for the balance, as the page always did.
     QString GetAccountStatus();
     void ssShow();
+    // The balances page's window, kept up to date by sTabbakiyelerShow/Hide.
     Tbakiyesiparisler *benimbakiyesiparisler = nullptr; // owned by sTabbakiyeler
 
     // --- column layout of the four weighted grids ---
@@ -279,13 +276,14 @@ public:
     int &_acilisadet; // duyurular->_acilisadet
     std::unique_ptr<TSonucBilgisi> sbilgi;
     std::unique_ptr<qv::SQLConnection> bagc;
-    qv::Dataset *stok; // the stock list page's
-    std::unique_ptr<qv::Dataset> sepet;
-    std::unique_ptr<qv::Dataset> ONCEKILER;
-    std::unique_ptr<qv::Dataset> EKSTRE;
-    qv::Dataset *YENILER;  // the new items page's
-    qv::Dataset *kampstok; // the campaign page's
-    TSaveDialog SaveDialog1;
+    // The pages' own; borrowed here under the names every handler uses.
+    qv::Dataset *stok = nullptr;
+    qv::Dataset *sepet = nullptr;
+    qv::Dataset *ONCEKILER = nullptr;
+    qv::Dataset *EKSTRE = nullptr;
+    qv::Dataset *YENILER = nullptr;
+    qv::Dataset *kampstok = nullptr;
+    TSaveDialog *SaveDialog1 = nullptr; // the basket page's
 
     // --- controls (owned by the window through their parents) ---
     QWidget *Panel1;
@@ -359,7 +357,7 @@ public:
     QAction *N11;
     QAction *StokHareketleri1;
 
-    // Basket page.
+    // Basket page: the page's controls.
     QWidget *panelsec;
     QPushButton *Button4;
     QPushButton *Button5;
@@ -407,7 +405,6 @@ private:
     void StopStartupContent();
     void BuildCataloguePages();
     void ConnectSearchBox();
-    void DefineBasketColumns();
     void BuildBasketPage();
     void BuildAccountPages();
     void StartStockSearch();
@@ -415,16 +412,18 @@ private:
     // The line of the basket for a stock number, loading the basket first
     // when it was never loaded; 0 when the item is not in it.
     std::int32_t BasketLineOf(std::int32_t stokno);
-    void SetAllMarks(std::int32_t mark);
 
     int m_screenWidth = 0;
     bool m_shownOnce = false;
+    // The pages, children of their tabs.
     TStokListesiSayfasi *m_stockPage = nullptr; // sstoklistesi
     TListeSayfasi *m_newItemsPage = nullptr;    // syeniler
     TListeSayfasi *m_campaignPage = nullptr;    // skampanyali
-    PageLoad *m_basketLoad = nullptr;
-    PageLoad *m_previousOrdersLoad = nullptr;
-    PageLoad *m_statementLoad = nullptr;
+    TSepetSayfasi *m_basketPage = nullptr;
+    TOncekiSiparislerSayfasi *m_previousOrdersPage = nullptr;
+    TCariEkstreSayfasi *m_statementPage = nullptr;
+    TBakiyelerSayfasi *m_balancesPage = nullptr;
+    TSanalPosSayfasi *m_paymentPage = nullptr;
     QWidget *m_shownPage = nullptr; // the page whose hiding is still to come
     bool m_startupRunning = false;
     std::atomic<bool> m_startupBackground{false};

@@ -1,489 +1,124 @@
-// The main window's basket page: the server's basket of the account, the
-// marks of the lines that go into the next order, the totals of the marked
-// lines, deleting lines, the export, and sending the order.
+// The main window's side of the basket page: it builds the page into its tab
+// and forwards the page's handlers and operations to it.
 
 #include "Unit1.h"
-#include "fonts.h"
 
-#include "ONAYSIPU.h"
 #include "animatedpicture.h"
-#include "baglantiu.h"
-#include "beklesinu.h"
-#include "checkconnection.h"
-#include "connection.h"
-#include "dataset.h"
-#include "dbgrid.h"
-#include "excelexport.h"
-#include "messagedialog.h"
-#include "messageseam.h"
-#include "proxim.h"
-#include "uithread.h"
+#include "sepetsayfasi.h"
 #include "uppercaseedit.h"
 
-#include <QAction>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QMenu>
-#include <QPlainTextEdit>
-#include <QPointer>
-#include <QPushButton>
-#include <QTabWidget>
-#include <QTableView>
-#include <QVBoxLayout>
-
-namespace {
-
-const QString BasketPageName = QStringLiteral("Sepet");
-
-int ask(const QString &question, QWidget *owner)
-{
-    return ShowMessageDialog(question,
-                             int(qv::DialogKind::Question),
-                             qv::buttonSet({qv::mbYes, qv::mbNo}),
-                             qv::mbNo,
-                             owner);
-}
-
-void inform(const QString &text, QWidget *owner)
-{
-    ShowMessageDialog(
-        text, int(qv::DialogKind::Information), qv::buttonSet({qv::mbOK}), qv::mbOK, owner);
-}
-
-// The basket of an account, or null when the connection check failed (it
-// has shown its messages then). Touches no window: the page load runs it on
-// a pool thread.
-std::shared_ptr<qv::TableData> fetchBasket(qv::SQLConnection &clone, std::int32_t carino)
-{
-    if (!qv::CheckConnection(clone, true))
-        return {};
-    std::shared_ptr<qv::TableData> table;
-    {
-        TServerMethods1Client proxy(clone.DBXConnection_());
-        table = proxy.SepetVer2(carino);
-    }
-    clone.close();
-    return table ? table : std::make_shared<qv::TableData>();
-}
-
-struct CloseWhenDone
-{
-    qv::SQLConnection &connection;
-    ~CloseWhenDone() { connection.close(); }
-};
-
-} // namespace
-
-bool HasRows(const qv::Dataset &dataset)
-{
-    return dataset.active() && dataset.recordCount() > 0;
-}
-
-bool HasLinesToSend(const qv::Dataset &dataset)
-{
-    if (!HasRows(dataset))
-        return false;
-    const int sec = dataset.fieldIndex(u"SEC");
-    if (sec < 0)
-        return false;
-    for (std::size_t r = 0; r < dataset.recordCount(); ++r) {
-        if (dataset.value(r, sec).toInt() == 1)
-            return true;
-    }
-    return false;
-}
+#include <QLayout>
 
 void TForm1::BuildBasketPage()
 {
-    qv::DBGrid &g = *cxGrid2;
-    qv::DBGridColumn &sec = *g.columnByFieldName(u"SEC");
-    sec.setCellKind(qv::CellKind::CheckBox);
-    sec.setFiltering(false);
-    g.columnByFieldName(u"INDIRIMYAZI")->setAlignment(Qt::AlignHCenter);
-    g.columnByFieldName(u"VERILISTARIHI")->setSummary(qv::SummaryKind::Count);
-    g.columnByFieldName(u"MIKTAR")->setSummary(qv::SummaryKind::Sum);
-    g.columnByFieldName(u"NETTUTAR")
-        ->setSummary(qv::SummaryKind::Sum, QStringLiteral("#,###,##0.00"));
-    g.setFooterVisible(true);
-    g.setRowColors(Qt::white, QColor(239, 239, 239));
-    g.setHeaderColors(Qt::black, Qt::white);
-    g.setSelectionColors(QColor(210, 240, 249), Qt::black);
-    g.view()->setFont(qv::tahoma(13, false));
-    connect(&g, &qv::DBGrid::doubleClicked, this, &TForm1::cxGridDBTableView1DblClick);
+    m_basketPage = new TSepetSayfasi(*this, ssepet, gifsepet);
+    ssepet->layout()->addWidget(m_basketPage);
+    TSepetSayfasi &p = *m_basketPage;
+    sepet = p.sepet.get();
+    SaveDialog1 = &p.SaveDialog1;
+    cxGrid2 = p.cxGrid2;
+    panelsec = p.panelsec;
+    Button4 = p.Button4;
+    Button5 = p.Button5;
+    lbluyarbakiye = p.lbluyarbakiye;
+    Panel4 = p.Panel4;
+    GroupBox1 = p.GroupBox1;
+    aratoplaml = p.aratoplaml;
+    indiriml = p.indiriml;
+    nettutarl = p.nettutarl;
+    vergil = p.vergil;
+    geneltoplaml = p.geneltoplaml;
+    Button1 = p.Button1;
+    Button2 = p.Button2;
+    PopupMenu1 = p.PopupMenu1;
+    Deitir1 = p.Deitir1;
+    Sil1 = p.Sil1;
+    SatrSil1 = p.SatrSil1;
+    N1 = p.N1;
+    HepsiniSil1 = p.HepsiniSil1;
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    const auto item = [this](const char *name, const QString &caption) {
-        QAction *a = caption == u"-" ? PopupMenu1->addSeparator() : PopupMenu1->addAction(caption);
-        a->setObjectName(QString::fromLatin1(name));
-        return a;
-    };
-    Deitir1 = item("Deitir1", QStringLiteral("Satır Değiştir"));
-    Sil1 = item("Sil1", QStringLiteral("-"));
-    SatrSil1 = item("SatrSil1", QStringLiteral("Satır Sil"));
-    N1 = item("N1", QStringLiteral("-"));
-    HepsiniSil1 = item("HepsiniSil1", QStringLiteral("Hepsini Sil"));
-    connect(Deitir1, &QAction::triggered, this, &TForm1::Deitir1Click);
-    connect(SatrSil1, &QAction::triggered, this, &TForm1::SatrSil1Click);
-    connect(HepsiniSil1, &QAction::triggered, this, &TForm1::HepsiniSil1Click);
-    g.setContextMenu(PopupMenu1);
-
-    // --- the selection bar ---
-    panelsec = new QWidget(ssepet);
-    panelsec->setObjectName(QStringLiteral("panelsec"));
-    panelsec->setFixedHeight(41);
-    auto *bar = new QHBoxLayout(panelsec);
-    bar->setContentsMargins(4, 4, 4, 4);
-    Button4 = new QPushButton(QStringLiteral("Hepsini Seç"), panelsec);
-    Button4->setObjectName(QStringLiteral("Button4"));
-    Button5 = new QPushButton(QStringLiteral("Seçimleri Kaldır"), panelsec);
-    Button5->setObjectName(QStringLiteral("Button5"));
-    for (QPushButton *b : {Button4, Button5}) {
-        b->setFixedWidth(150);
-        bar->addWidget(b);
-    }
-    lbluyarbakiye = new QLabel(panelsec);
-    lbluyarbakiye->setObjectName(QStringLiteral("lbluyarbakiye"));
-    lbluyarbakiye->setFont(qv::tahoma(16, true));
-    lbluyarbakiye->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    QPalette red = lbluyarbakiye->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
-    lbluyarbakiye->setPalette(red);
-    bar->addWidget(lbluyarbakiye, 1);
-    connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
-    connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
-
-    // --- totals and buttons ---
-    Panel4 = new QWidget(ssepet);
-    Panel4->setObjectName(QStringLiteral("Panel4"));
-    Panel4->setFixedHeight(131);
-    auto *bottom = new QHBoxLayout(Panel4);
-    bottom->setContentsMargins(4, 2, 4, 4);
-    GroupBox1 = new QGroupBox(QStringLiteral("Mesaj"), Panel4);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    auto *totals = new QGridLayout(GroupBox1);
-    totals->setContentsMargins(8, 2, 8, 2);
-    totals->setVerticalSpacing(0);
-    totals->setColumnStretch(0, 1);
-    const QColor text(88, 76, 67);
-    const auto row = [&](const QString &caption, const char *name, int r, bool bold) {
-        auto *c = new QLabel(caption, GroupBox1);
-        auto *v = new QLabel(GroupBox1);
-        v->setObjectName(QString::fromLatin1(name));
-        v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        v->setMinimumWidth(140);
-        for (QLabel *l : {c, v}) {
-            QPalette p = l->palette();
-            p.setColor(QPalette::WindowText, text);
-            l->setPalette(p);
-            QFont f = l->font();
-            f.setBold(bold);
-            l->setFont(f);
+    connect(&p, &TSepetSayfasi::lineChangeRequested, this, &TForm1::OpenBasketLineDialog);
+    connect(&p, &TSepetSayfasi::marksSet, this, [this] {
+        if (araedit->isEnabled()) {
+            araedit->selectAll();
+            araedit->setFocus();
         }
-        totals->addWidget(c, r, 1, Qt::AlignRight);
-        totals->addWidget(v, r, 2);
-        return v;
-    };
-    aratoplaml = row(QStringLiteral("Toplam:"), "aratoplaml", 0, false);
-    indiriml = row(QStringLiteral("İndirim Toplam:"), "indiriml", 1, false);
-    nettutarl = row(QStringLiteral("Ara Toplam:"), "nettutarl", 2, false);
-    vergil = row(QStringLiteral("Vergi:"), "vergil", 3, false);
-    geneltoplaml = row(QStringLiteral("Genel Toplam:"), "geneltoplaml", 4, true);
-    bottom->addWidget(GroupBox1, 1);
-
-    auto *buttons = new QVBoxLayout;
-    Button1 = new QPushButton(QStringLiteral("Gönder"), Panel4);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("Excel Kaydet"), Panel4);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    for (QPushButton *b : {Button1, Button2}) {
-        b->setFocusPolicy(Qt::ClickFocus);
-        b->setMinimumSize(150, 55);
-        buttons->addWidget(b);
-    }
-    bottom->addLayout(buttons);
-    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
-
-    ssepet->layout()->addWidget(panelsec);
-    ssepet->layout()->addWidget(Panel4);
-    ComputeBasketTotals();
-}
-
-bool TForm1::basketLoading() const
-{
-    return m_basketLoad && m_basketLoad->running();
+    });
 }
 
 void TForm1::ssepetShow()
 {
-    lbluyarbakiye->clear();
-    if (!m_basketLoad) {
-        // Loads of the page never overlap, so one state serves them all.
-        struct State
-        {
-            std::unique_ptr<qv::SQLConnection> clone;
-            std::int32_t carino = 0;
-            std::shared_ptr<qv::TableData> table;
-        };
-        auto st = std::make_shared<State>();
-        m_basketLoad = new PageLoad(gifsepet, cxGrid2, nullptr, nullptr, this);
-        m_basketLoad->onStart = [this, st] {
-            st->clone = bagc->clone();
-            st->carino = sbilgi->CARINO();
-            st->table.reset();
-            sepet->disableControls();
-            cxGrid2->detach();
-            cxGrid2->beginUpdate();
-        };
-        // The check reports for itself; there is no failure for the page to add.
-        m_basketLoad->loader = [st] {
-            st->table = fetchBasket(*st->clone, st->carino);
-            st->clone.reset();
-            return true;
-        };
-        m_basketLoad->beforeAttach = [this, st](bool) {
-            if (st->table) {
-                sepet->setData(std::move(*st->table));
-                qv::FormatFloatFields(*sepet);
-                st->table.reset();
-            }
-            sepet->enableControls();
-            cxGrid2->setDataset(sepet.get());
-            cxGrid2->endUpdate();
-        };
-        m_basketLoad->onCompleted = [this](bool) {
-            FinishBasketLoad();
-        };
-    }
-    CariBakiyeUyariBak();
-    m_basketLoad->start();
-}
-
-void TForm1::FinishBasketLoad()
-{
-    sPageControl1->setTabText(sPageControl1->indexOf(ssepet),
-                              TabCountCaption(int(sepet->recordCount()), BasketPageName));
-    ComputeBasketTotals();
+    m_basketPage->ssepetShow();
 }
 
 void TForm1::LoadBasket()
 {
-    std::unique_ptr<qv::SQLConnection> clone = bagc->clone();
-    std::shared_ptr<qv::TableData> table = fetchBasket(*clone, sbilgi->CARINO());
-    clone.reset();
-    if (!table)
-        return;
-    sepet->setData(std::move(*table));
-    qv::FormatFloatFields(*sepet);
-    ComputeBasketTotals();
-    sPageControl1->setTabText(sPageControl1->indexOf(ssepet),
-                              TabCountCaption(int(sepet->recordCount()), BasketPageName));
+    m_basketPage->LoadBasket();
+}
+
+void TForm1::FinishBasketLoad()
+{
+    m_basketPage->FinishBasketLoad();
 }
 
 void TForm1::ComputeBasketTotals()
 {
-    double total = 0;
-    double discount = 0;
-    double vat = 0;
-    const int sec = sepet->fieldIndex(u"SEC");
-    const int tutar = sepet->fieldIndex(u"TUTAR");
-    const int indirim = sepet->fieldIndex(u"INDIRIMTUTAR");
-    const int vergi = sepet->fieldIndex(u"VERGITUTARI");
-    if (sec >= 0 && tutar >= 0 && indirim >= 0 && vergi >= 0) {
-        for (std::size_t r = 0; r < sepet->recordCount(); ++r) {
-            if (sepet->value(r, sec).toInt() != 1)
-                continue;
-            total = qv::RoundTo2Decimals(total + sepet->value(r, tutar).toDouble());
-            discount = qv::RoundTo2Decimals(discount + sepet->value(r, indirim).toDouble());
-            vat = qv::RoundTo2Decimals(vat + sepet->value(r, vergi).toDouble());
-        }
-    }
-    const double subtotal = qv::RoundTo2Decimals(total - discount);
-    const double grand = qv::RoundTo2Decimals(vat + subtotal);
-    const QString money = QStringLiteral("#,###,##0.00");
-    aratoplaml->setText(qv::FormatFloat(money, total));
-    indiriml->setText(qv::FormatFloat(money, discount));
-    nettutarl->setText(qv::FormatFloat(money, subtotal));
-    vergil->setText(qv::FormatFloat(money, vat));
-    geneltoplaml->setText(qv::FormatFloat(money, grand));
+    m_basketPage->ComputeBasketTotals();
 }
 
 bool TForm1::UpdateLineSelection(std::int32_t line, std::int32_t selection)
 {
-    try {
-        std::unique_ptr<qv::SQLConnection> clone = bagc->clone();
-        if (!qv::CheckConnection(*clone, true))
-            return false;
-        {
-            TServerMethods1Client proxy(clone->DBXConnection_());
-            proxy.SepetSecimGuncelle(line, selection);
-        }
-        clone->close();
-        return true;
-    } catch (const std::exception &) {
-        return false;
-    }
+    return m_basketPage->UpdateLineSelection(line, selection);
 }
 
 void TForm1::CariBakiyeUyariBak()
 {
-    // Best effort on a thread of its own: any failure leaves the label empty.
-    auto clone = std::shared_ptr<qv::SQLConnection>(bagc->clone());
-    const std::int32_t carino = sbilgi->CARINO();
-    QPointer<QLabel> label(lbluyarbakiye);
-    RunDetached([clone, carino, label] {
-        QString text;
-        if (!qv::CheckConnection(*clone, false))
-            return;
-        try {
-            TServerMethods1Client proxy(clone->DBXConnection_());
-            text = proxy.CariVadeGunGecmismiBul(carino);
-        } catch (...) {
-            text.clear();
-        }
-        clone->close();
-        qv::runOnUiThreadBlocking([label, text] {
-            if (label)
-                label->setText(text);
-        });
-    });
+    m_basketPage->CariBakiyeUyariBak();
 }
 
 void TForm1::cxGridDBTableView1DblClick()
 {
-    Deitir1Click();
+    m_basketPage->cxGridDBTableView1DblClick();
 }
 
 void TForm1::Deitir1Click()
 {
-    const int row = cxGrid2->focusedRow();
-    if (row < 0 || std::size_t(row) >= sepet->recordCount())
-        return;
-    sepet->setRecNo(std::size_t(row));
-    const std::int32_t sirano = sepet->asInteger(u"SIRANO");
-    const int column = cxGrid2->focusedColumn();
-    const bool secColumn = column >= 0 && column < cxGrid2->columnCount()
-                           && cxGrid2->column(column).caption() == u"Seç";
-    if (!secColumn) {
-        OpenBasketLineDialog(sirano);
-        return;
-    }
-    const std::int32_t mark = sepet->asInteger(u"SEC") == 0 ? 1 : 0;
-    sepet->edit();
-    sepet->setFieldValue(u"SEC", mark);
-    sepet->post();
-    UpdateLineSelection(sirano, mark);
-    ComputeBasketTotals();
-}
-
-void TForm1::SetAllMarks(std::int32_t mark)
-{
-    for (std::size_t r = 0; r < sepet->recordCount(); ++r) {
-        sepet->setRecNo(r);
-        const std::int32_t sirano = sepet->asInteger(u"SIRANO");
-        sepet->edit();
-        sepet->setFieldValue(u"SEC", mark);
-        sepet->post();
-        UpdateLineSelection(sirano, mark);
-    }
-    ComputeBasketTotals();
-    if (araedit->isEnabled()) {
-        araedit->selectAll();
-        araedit->setFocus();
-    }
-}
-
-void TForm1::Button4Click()
-{
-    SetAllMarks(1);
-}
-
-void TForm1::Button5Click()
-{
-    SetAllMarks(0);
+    m_basketPage->Deitir1Click();
 }
 
 void TForm1::SatrSil1Click()
 {
-    const int row = cxGrid2->focusedRow();
-    if (row < 0 || std::size_t(row) >= sepet->recordCount())
-        return;
-    sepet->setRecNo(std::size_t(row));
-    const std::int32_t sirano = sepet->asInteger(u"SIRANO");
-    const QString description
-        = sepet->asString(u"BARKOD") + QLatin1Char('-') + sepet->asString(u"STOKADI");
-    if (ask(QStringLiteral("Satırı silmek istiyor musunuz "), this) != qv::mrYes)
-        return;
-    if (!qv::CheckConnection(*bagc, true))
-        return;
-    {
-        CloseWhenDone closing{*bagc};
-        auto copy = std::make_unique<TSonucBilgisi>();
-        copy->Kopyala(*sbilgi);
-        TServerMethods1Client proxy(bagc->DBXConnection_());
-        proxy.SepetSatirSil(std::move(copy), sirano, description);
-    }
-    LoadBasket();
-    inform(QStringLiteral("Satır silindi !"), this);
+    m_basketPage->SatrSil1Click();
 }
 
 void TForm1::HepsiniSil1Click()
 {
-    if (!HasRows(*sepet))
-        return;
-    if (ask(QStringLiteral("Tüm Sepeti Silmek İstiyor musunuz "), this) != qv::mrYes)
-        return;
-    auto copy = std::make_unique<TSonucBilgisi>();
-    copy->Kopyala(*sbilgi);
-    if (!qv::CheckConnection(*bagc, true))
-        return;
-    {
-        CloseWhenDone closing{*bagc};
-        TServerMethods1Client proxy(bagc->DBXConnection_());
-        proxy.SepetHepsiniSil(std::move(copy));
-        inform(QStringLiteral("Sepet Silindi !"), this);
-    }
-    LoadBasket();
+    m_basketPage->HepsiniSil1Click();
+}
+
+void TForm1::Button4Click()
+{
+    m_basketPage->Button4Click();
+}
+
+void TForm1::Button5Click()
+{
+    m_basketPage->Button5Click();
+}
+
+void TForm1::Button1Click()
+{
+    m_basketPage->Button1Click();
 }
 
 void TForm1::Button2Click()
 {
-    qv::ExportGridToExcel(*cxGrid2, this);
+    m_basketPage->Button2Click();
 }
 
-// --- sending ---
-
-void TForm1::Button1Click()
+bool TForm1::basketLoading() const
 {
-    if (!HasLinesToSend(*sepet)) {
-        ShowMessageDialog(QStringLiteral("Gönderilecek Parça Yok "),
-                          int(qv::DialogKind::Warning),
-                          qv::buttonSet({qv::mbOK}),
-                          qv::mbOK,
-                          this);
-        return;
-    }
-    std::unique_ptr<TONAYSIP> dialog(
-        TONAYSIP::Ac(this, bagc.get(), lbluyarbakiye->text(), sbilgi.get(), geneltoplaml->text()));
-    if (execModal(*dialog) != QDialog::Accepted)
-        return;
-    if (SendOrder(dialog->KN, dialog->kt, dialog->aciklamagir->toPlainText(), dialog->td)) {
-        ShowMessageDialog(QStringLiteral("Siparişiniz Gönderildi !"),
-                          int(qv::DialogKind::Information),
-                          qv::buttonSet({qv::mbOK}),
-                          qv::mbOK,
-                          this);
-        LoadBasket();
-    } else {
-        ShowMessageDialog(QStringLiteral("Sipariş Göndermede Hata"),
-                          int(qv::DialogKind::Error),
-                          qv::buttonSet({qv::mbOK}),
-                          qv::mbOK,
-                          this);
-    }
+    return m_basketPage->basketLoading();
 }
 
 bool TForm1::SendOrder(std::int32_t carrier,
@@ -491,17 +126,15 @@ bool TForm1::SendOrder(std::int32_t carrier,
                        const QString &message,
                        std::int32_t deliveryKind)
 {
-    auto copy = std::make_unique<TSonucBilgisi>();
-    copy->Kopyala(*sbilgi);
-    if (!qv::CheckConnection(*bagc, true))
-        return false;
-    CloseWhenDone closing{*bagc};
-    TServerMethods1Client proxy(bagc->DBXConnection_());
-    return proxy.SiparisKaydet(std::move(copy),
-                               sbilgi->CARINO(),
-                               deliveryKind,
-                               cargoType,
-                               message,
-                               sbilgi->Sirano(),
-                               carrier);
+    return m_basketPage->SendOrder(carrier, cargoType, message, deliveryKind);
+}
+
+void TForm1::cxGrid2Resize()
+{
+    m_basketPage->cxGrid2Resize();
+}
+
+void TForm1::LayoutBasketGrid()
+{
+    m_basketPage->LayoutBasketGrid();
 }

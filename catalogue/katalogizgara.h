@@ -3,6 +3,8 @@
 // What the catalogue's list grids share: their look and the row lookups
 // their double-clicks and the add-to-basket dialog use.
 
+#include "pagehost.h"
+
 #include <QFont>
 #include <QString>
 #include <QStringView>
@@ -14,10 +16,6 @@ namespace qv {
 class Dataset;
 class DBGrid;
 } // namespace qv
-
-// At or below this width the catalogue's grids take their narrow layout: the
-// stock list compares the window's outer width, the lower lists the screen's.
-inline constexpr int NarrowBoundary = 1152;
 
 QFont gridFont(const QString &family, int pixels);
 

@@ -35,6 +35,10 @@ protected:
     ~IPageHost() = default;
 };
 
+// At or below this width grids take their narrow layout: the stock list
+// compares the window's outer width, the other grids the screen's.
+inline constexpr int NarrowBoundary = 1152;
+
 // The count form of tab captions: "0=Stok Listesi".
 inline QString TabCountCaption(int count, const QString &name)
 {

@@ -134,21 +134,6 @@ TEST_F(MainWindow, StockGridResizeDuringSearchChangesNothing)
 
 // --- the lower grids: the screen width decides ---
 
-TEST_F(MainWindow, BasketWithOnlyWeightZeroColumnsKeepsWidths)
-{
-    showAtWidth(1350);
-    form->setScreenWidth(1920);
-    qv::DBGrid &g = grid("cxGrid2");
-    for (int i = 0; i < g.columnCount(); ++i)
-        g.column(i).setVisible(false);
-    for (const char16_t *f : {u"SIRANO", u"CARINO", u"INDIRIMORANI4"}) {
-        g.columnByFieldName(f)->setVisible(true);
-        g.columnByFieldName(f)->setWidth(77);
-    }
-    form->cxGrid2Resize();
-    EXPECT_EQ(g.visibleColumnWidths(), (QList<int>{77, 77, 77}));
-}
-
 TEST_F(MainWindow, LowerGridsFollowScreenNotWindow)
 {
     showAtWidth(1350);

@@ -79,6 +79,59 @@ TEST_F(BasketTotals, NothingMarkedGivesZeros)
     EXPECT_EQ(form->vergil->text(), QStringLiteral("0,01"));
 }
 
+// The basket grid's layout, on a window that is not signed in.
+class BasketLayout : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qv::MessageSeam::clear();
+        qv::setTerminateHandler([this](int code) { exitCode = code; });
+        form = std::make_unique<TForm1>();
+    }
+    void TearDown() override
+    {
+        form->hide();
+        form.reset();
+        qv::setTerminateHandler(nullptr);
+        qv::MessageSeam::clear();
+    }
+
+    // Shows the window at an outer width (frame included) and lets the
+    // resize handlers run.
+    void showAtWidth(int width)
+    {
+        form->show();
+        QApplication::processEvents();
+        const int frame = form->frameGeometry().width() - form->width();
+        form->resize(width - frame, 652);
+        QApplication::processEvents();
+    }
+
+    qv::DBGrid &grid(const char *name) const
+    {
+        return *form->findChild<qv::DBGrid *>(QString::fromLatin1(name));
+    }
+
+    std::unique_ptr<TForm1> form;
+    std::optional<int> exitCode;
+};
+
+TEST_F(BasketLayout, BasketWithOnlyWeightZeroColumnsKeepsWidths)
+{
+    showAtWidth(1350);
+    form->setScreenWidth(1920);
+    qv::DBGrid &g = grid("cxGrid2");
+    for (int i = 0; i < g.columnCount(); ++i)
+        g.column(i).setVisible(false);
+    for (const char16_t *f : {u"SIRANO", u"CARINO", u"INDIRIMORANI4"}) {
+        g.columnByFieldName(f)->setVisible(true);
+        g.columnByFieldName(f)->setWidth(77);
+    }
+    form->cxGrid2Resize();
+    EXPECT_EQ(g.visibleColumnWidths(), (QList<int>{77, 77, 77}));
+}
+
 class Basket : public ::testing::Test
 {
 protected:
