@@ -367,12 +367,18 @@ DBGrid::~DBGrid()
 
 void DBGrid::defineColumns(std::span<const ColumnDef> defs)
 {
+    // One reset for the whole table: the view re-reads every column on each
+    // reset, so one per column made a wide grid cost a good part of start-up.
     for (const ColumnDef &d : defs) {
-        DBGridColumn &c = addColumn(QString::fromUtf16(d.field), QString::fromUtf16(d.caption));
-        c.setWeight(d.weight);
-        c.setVisible(d.shown);
-        c.setOffered(d.offered);
+        m_columns.push_back(std::unique_ptr<DBGridColumn>(
+            new DBGridColumn(this, columnCount(), QString::fromUtf16(d.field))));
+        DBGridColumn &c = *m_columns.back();
+        c.m_caption = QString::fromUtf16(d.caption);
+        c.m_weight = d.weight;
+        c.m_visible = d.shown;
+        c.m_offered = d.offered;
     }
+    m_columnModel->columnsChanged();
 }
 
 DBGridColumn &DBGrid::addColumn(const QString &fieldName, const QString &caption)
