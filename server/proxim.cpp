@@ -35,8 +35,9 @@ template<class T>
 constexpr bool isRecordOwner<std::unique_ptr<T>> = std::is_base_of_v<qv::wire::Record, T>;
 
 template<class T>
-constexpr bool isRecordPointer
-    = std::is_pointer_v<T> &&std::is_base_of_v<qv::wire::Record, std::remove_pointer_t<T>>;
+constexpr bool isRecordPointer = false;
+template<class T>
+constexpr bool isRecordPointer<T *> = std::is_base_of_v<qv::wire::Record, T>;
 
 template<class>
 constexpr bool noWireType = false;

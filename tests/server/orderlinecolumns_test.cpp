@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <span>
 #include <string>
 
@@ -262,6 +263,11 @@ const Case Cases[] = {
     {"OpenBalances", OrderLineGrid::OpenBalances, OpenBalancesColumns},
     {"AllOrders", OrderLineGrid::AllOrders, AllOrdersColumns},
 };
+
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 std::string text(const char16_t *s)
 {
