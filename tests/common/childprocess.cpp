@@ -120,10 +120,14 @@ ChildProcess::ChildProcess(const std::string &program,
         throw std::runtime_error("cannot start " + program + ": " + std::strerror(rc));
     }
     m_pid = pid;
-    if (fds[0] >= 0)
-        m_reader = std::thread([this, fd = fds[0]] { drain(fd); });
-    else
+    if (fds[0] >= 0) {
+        // Only our end: the child's stdout stays blocking.
+        fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+        m_fd = fds[0];
+        m_reader = std::thread([this] { drain(); });
+    } else {
         m_ended = true;
+    }
 }
 
 ChildProcess::~ChildProcess()
@@ -135,28 +139,37 @@ ChildProcess::~ChildProcess()
         m_reader.join();
 }
 
-void ChildProcess::drain(int fd)
+void ChildProcess::drain()
+{
+    std::unique_lock lock(m_mutex);
+    while (!m_quit && !m_ended) {
+        pollfd p{m_fd, POLLIN, 0};
+        lock.unlock();
+        poll(&p, 1, 100);
+        lock.lock();
+        readAvailable();
+    }
+    close(m_fd);
+    m_fd = -1;
+    m_ended = true;
+    m_more.notify_all();
+}
+
+void ChildProcess::readAvailable()
 {
     char buffer[4096];
-    while (!m_quit) {
-        pollfd p{fd, POLLIN, 0};
-        const int ready = poll(&p, 1, 100);
-        if (ready < 0 && errno != EINTR)
+    while (!m_ended) {
+        const ssize_t n = read(m_fd, buffer, sizeof buffer);
+        if (n > 0) {
+            m_output.append(buffer, std::size_t(n));
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             break;
-        if (ready <= 0)
-            continue;
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break; // the child and every child of it have closed the pipe
-        std::lock_guard lock(m_mutex);
-        m_output.append(buffer, std::size_t(n));
-        m_more.notify_all();
+        } else {
+            m_ended = true; // the child and every child of it have closed the pipe
+        }
     }
-    close(fd);
-    std::lock_guard lock(m_mutex);
-    m_ended = true;
     m_more.notify_all();
 }
 
@@ -222,6 +235,8 @@ bool ChildProcess::readLine(std::string &line, int timeoutMs)
     const auto end = after(timeoutMs);
     std::unique_lock lock(m_mutex);
     for (;;) {
+        if (m_fd >= 0)
+            readAvailable();
         const auto nl = m_output.find('\n', m_lineStart);
         if (nl != std::string::npos) {
             line = m_output.substr(m_lineStart, nl - m_lineStart);
@@ -233,12 +248,14 @@ bool ChildProcess::readLine(std::string &line, int timeoutMs)
     }
 }
 
-std::string ChildProcess::output() const
+std::string ChildProcess::output()
 {
     // Once the child has ended, its last words are in the pipe: read them all.
     if (!running() && m_reader.joinable())
         m_reader.join();
     std::lock_guard lock(m_mutex);
+    if (m_fd >= 0)
+        readAvailable();
     return m_output;
 }
 

@@ -58,24 +58,29 @@ public:
     // The next line of the captured output without its newline; false at its
     // end or after timeoutMs.
     bool readLine(std::string &line, int timeoutMs);
-    // All captured so far; once the child has ended, all it wrote.
-    std::string output() const;
+    // All the child has written so far; once it has ended, all it wrote.
+    std::string output();
 
 private:
-    void drain(int fd);
+    void drain();
+    // Appends what the pipe holds now, without waiting; m_mutex held.
+    void readAvailable();
 
     int m_pid = -1;
     mutable bool m_exited = false;
     mutable int m_status = 0;
     // Drains the captured output as the child writes it, so that a chatty
-    // child never blocks on a full pipe.
-    mutable std::thread m_reader;
+    // child never blocks on a full pipe. Readers of the output read the pipe
+    // themselves as well: what the child wrote before they ask is there,
+    // however late this thread runs.
+    std::thread m_reader;
     std::atomic<bool> m_quit{false};
-    mutable std::mutex m_mutex;
+    std::mutex m_mutex;
     std::condition_variable m_more;
+    int m_fd = -1; // the pipe's read end, non-blocking
     std::string m_output;
     std::size_t m_lineStart = 0; // where readLine() goes on
-    bool m_ended = false;        // the pipe is closed
+    bool m_ended = false;        // the pipe is at its end
 };
 
 } // namespace qvchild
