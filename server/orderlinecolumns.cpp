@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <string_view>
 
 namespace {
 
@@ -134,7 +135,7 @@ constexpr ColumnChange OpenBalancesChanges[] = {
     {.field = u"OEM3", .after = u"OEM1"},
 };
 constexpr qv::ColumnDef OpenBalancesTail[] = {
-    {u"IDNO", u"", 0, false, false},
+    {u"IDNO", u"", 0, false, false}, // a second, hidden IDNO, as these grids always had
     {u"STOKHAR_NO", u"", 0, false, false},
     {u"ELDEKI", u"Eldeki", 1, false, false},
     {u"DURUM", u"Durum", 1, true},
