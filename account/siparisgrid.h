@@ -1,7 +1,7 @@
 #pragma once
 
-// What the order line grids of the account windows share: their column
-// tables, their look and the screen they are sized by.
+// What the order line grids of the account windows share: their look and
+// the screen they are sized by (their columns: orderlinecolumns.h).
 
 #include <QRect>
 

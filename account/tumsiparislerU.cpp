@@ -6,6 +6,7 @@
 #include "dbgrid.h"
 #include "excelexport.h"
 #include "messageseam.h"
+#include "orderlinecolumns.h"
 #include "proxim.h"
 #include "siparisgrid.h"
 #include "statuspictures.h"
@@ -57,65 +58,7 @@ Ttumsiparisler::~Ttumsiparisler()
 
 void Ttumsiparisler::DefineColumns()
 {
-    cxGrid1->defineColumns({
-        {u"VERILISTARIHI", u"Sipariş Tarihi", 1, true},
-        {u"SIRANO", u"", 1, false, false},
-        {u"SIPARISNO", u"Sipariş No", 1, false, false},
-        {u"TARIH", u"Tarih", 1, false},
-        {u"AKTAR", u"", 1, false, false},
-        {u"STOKNO", u"", 1, false, false},
-        {u"BARKOD", u"Barkod", 1, true},
-        {u"FINISHKOD", u"FinishKod", 1, true},
-        {u"OEMNO", u"OEMNo", 1, true},
-        {u"STOKADI", u"Stok Açıklama", 1, true},
-        {u"MIKTAR", u"Miktar", 1, true},
-        {u"BIRIMFIYAT", u"Birim Fiyat", 1, true},
-        {u"ILKFIYAT", u"İlk Fiyat", 1, false, false},
-        {u"TUTAR", u"Tutar", 1, true},
-        {u"INDIRIMORANI1", u"İn.Oranı%", 1, true},
-        {u"INDIRIMORANI2", u"", 1, false, false},
-        {u"INDIRIMORANI3", u"", 1, false, false},
-        {u"INDIRIMTUTAR", u"İndirim Tutar", 1, false, false},
-        {u"NETBIRIMFIYAT", u"Net Fiyat", 1, true},
-        {u"KDV", u"", 1, true},
-        {u"VERGITUTARI", u"Vergi Tutarı", 1, true},
-        {u"NETTUTAR", u"Net Tutar", 1, true},
-        {u"KUR", u"Kur", 1, false},
-        {u"KURTL", u"", 1, false, false},
-        {u"VERENIDNO", u"", 1, false, false},
-        {u"SAAT", u"Saat", 1, false},
-        {u"TESLIMID", u"", 1, false, false},
-        {u"KARGOID", u"", 1, false, false},
-        {u"ACIKLAMA", u"Açıklama", 1, false},
-        {u"IDNO", u"", 1, false, false},
-        {u"VERENSIRANO", u"", 1, false, false},
-        {u"VEREN", u"Veren", 1, true},
-        {u"CARIKOD", u"Cari Kod", 1, false, false},
-        {u"CARIADI", u"Cari Adı", 1, false, false},
-        {u"OEM1", u"", 1, false},
-        {u"OEM3", u"", 1, false},
-        {u"OEM2", u"", 1, false},
-        {u"OEM4", u"", 1, false},
-        {u"STOK_STOKNO", u"", 1, false, false},
-        {u"URETICIKODU", u"", 1, false, false},
-        {u"DIGERADI", u"", 1, false},
-        {u"DPKOD", u"", 1, false},
-        {u"MARKA", u"Marka", 1, false},
-        {u"MODEL", u"Model", 1, false},
-        {u"ANAGRUP", u"Ana Grup", 1, false},
-        {u"OZELKOD", u"Özel Kod", 1, false},
-        {u"PKOD", u"", 1, false},
-        {u"TESLIM", u"", 1, false, false},
-        {u"KARGO", u"", 1, false, false},
-        {u"TESLIMEDILEN", u"Teslim Edilen", 1, true},
-        {u"KALAN", u"Kalan Bakiye", 1, true},
-        {u"IDNO", u"", 1, false, false},
-        {u"STOKHAR_NO", u"", 1, false, false},
-        {u"ELDEKI", u"Eldeki", 1, false, false},
-        {u"DURUM", u"Durum", 1, true},
-        {u"ALINANSIPARIS", u"", 1, false, false},
-        {u"VERILENSIPARIS", u"", 1, false, false},
-    });
+    cxGrid1->defineColumns(orderLineColumns(OrderLineGrid::AllOrders));
     // The stock status as its picture; the names are what the filter lists.
     qv::DBGridColumn &durum = *cxGrid1->columnByFieldName(u"DURUM");
     setStatusPictures(durum, OrderLineStatuses);

@@ -11,6 +11,7 @@
 #include "fonts.h"
 #include "messagedialog.h"
 #include "messageseam.h"
+#include "orderlinecolumns.h"
 #include "pagehost.h"
 #include "proxim.h"
 #include "statuspictures.h"
@@ -125,60 +126,7 @@ TSepetSayfasi::~TSepetSayfasi()
 
 void TSepetSayfasi::DefineBasketColumns()
 {
-    cxGrid2->defineColumns({
-        {u"SEC", u"Seç", 1, true, false},
-        {u"VERILISTARIHI", u"Sipariş Tarihi", 1, true},
-        {u"SIRANO", u"", 0, false, false},
-        {u"SIPARISNO", u"Sipariş No", 0, false},
-        {u"CARINO", u"", 0, false, false},
-        {u"TARIH", u"Tarih", 1, false},
-        {u"AKTAR", u"", 0, false, false},
-        {u"STOKNO", u"", 0, false, false},
-        {u"BARKOD", u"Barkod", 2, true},
-        {u"FINISHKOD", u"FinishKod", 2, true},
-        {u"OEMNO", u"OEMNo", 2, true},
-        {u"STOKADI", u"Stok Açıklama", 3, true},
-        {u"MIKTAR", u"Miktar", 1, true},
-        {u"BIRIMFIYAT", u"Birim Fiyat", 1, true},
-        {u"TUTAR", u"Tutar", 1, true},
-        {u"INDIRIMYAZI", u"İndirim Oran", 2, true},
-        {u"INDIRIMORANI1", u"İndirim Oranı %", 1, false, false},
-        {u"INDIRIMORANI2", u"", 1, false, false},
-        {u"INDIRIMORANI3", u"", 1, false, false},
-        {u"INDIRIMTUTAR", u"İndirim Tutar", 1, false, false},
-        {u"NETBIRIMFIYAT", u"Net Fiyat", 1, true},
-        {u"KDV", u"", 1, true},
-        {u"VERGITUTARI", u"Vergi Tutarı", 1, true},
-        {u"NETTUTAR", u"Net Tutar", 1, true},
-        {u"KUR", u"Kur", 1, false},
-        {u"KURTL", u"", 1, false, false},
-        {u"VERENIDNO", u"", 1, false, false},
-        {u"SAAT", u"Saat", 1, false},
-        {u"TESLIMID", u"", 1, false, false},
-        {u"KARGOID", u"", 1, false, false},
-        {u"ACIKLAMA", u"Açıklama", 1, false},
-        {u"IDNO", u"", 1, false, false},
-        {u"VERENSIRANO", u"", 1, false, false},
-        {u"VEREN", u"Veren", 1, true},
-        {u"CARIKOD", u"Cari Kod", 1, false, false},
-        {u"CARIADI", u"Cari Adı", 1, false, false},
-        {u"OEM1", u"", 1, false},
-        {u"OEM2", u"", 1, false},
-        {u"OEM3", u"", 1, false},
-        {u"OEM4", u"", 1, false},
-        {u"STOK_STOKNO", u"", 1, false, false},
-        {u"URETICIKODU", u"", 1, false, false},
-        {u"DIGERADI", u"", 1, false},
-        {u"DPKOD", u"", 1, false},
-        {u"MARKA", u"Marka", 1, false},
-        {u"MODEL", u"Model", 1, false},
-        {u"ANAGRUP", u"Ana Grup", 1, false},
-        {u"OZELKOD", u"Özel Kod", 1, false},
-        {u"PKOD", u"", 1, false},
-        {u"DURUM", u"Durum", 1, true},
-        {u"KALAN", u"Kalan", 1, false, false},
-        {u"INDIRIMORANI4", u"", 0, false},
-    });
+    cxGrid2->defineColumns(orderLineColumns(OrderLineGrid::Basket));
 }
 
 void TSepetSayfasi::BuildBasketPage()

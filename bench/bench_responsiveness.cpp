@@ -18,6 +18,7 @@
 #include "childprocess.h"
 #include "connection.h"
 #include "dataset.h"
+#include "processstats.h"
 #include "proxim.h"
 #include "uppercaseedit.h"
 
@@ -42,7 +43,7 @@ constexpr int kRows = 100000;
 constexpr int kBeatMs = 5;
 const QString kText = QStringLiteral("FRE");
 
-std::unique_ptr<qvbench::ChildProcess> g_server;
+std::unique_ptr<qvchild::ChildProcess> g_server;
 std::uint16_t g_port = 0;
 std::unique_ptr<TForm1> g_form;
 
@@ -50,8 +51,8 @@ void startServer()
 {
     const QString dir = QDir::tempPath() + QStringLiteral("/quorvel-bench");
     QDir().mkpath(dir);
-    g_port = qvbench::freePort();
-    g_server = std::make_unique<qvbench::ChildProcess>(
+    g_port = qvchild::freePort();
+    g_server = std::make_unique<qvchild::ChildProcess>(
         QV_DEVSERVER_EXE,
         std::vector<std::string>{
             "--port",
@@ -66,7 +67,7 @@ void startServer()
             std::to_string(kRows),
             "--quiet"});
     // A new catalogue is seeded before the server listens.
-    if (!qvbench::waitForPort(g_port, 30 * 60 * 1000))
+    if (!qvchild::waitForPort(g_port, 30 * 60 * 1000))
         throw std::runtime_error("the development server did not start");
 }
 
@@ -212,10 +213,10 @@ void BM_PeakMemory100k(benchmark::State &state)
 {
     double idle = 0, peak = 0;
     for (auto _ : state) {
-        qvbench::ChildProcess p(QApplication::applicationFilePath().toStdString(),
+        qvchild::ChildProcess p(QApplication::applicationFilePath().toStdString(),
                                 {"--memory", std::to_string(g_port)},
                                 {},
-                                true);
+                                qvchild::ChildProcess::Capture::Stdout);
         std::string line;
         double i = -1, k = -1;
         while (p.readLine(line, 120000))

@@ -13,6 +13,7 @@
 //   bench_startup --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 #include "childprocess.h"
+#include "processstats.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -75,7 +76,7 @@ bool isolateNetwork()
 struct Setup
 {
     QString dir;
-    std::unique_ptr<qvbench::ChildProcess> server;
+    std::unique_ptr<qvchild::ChildProcess> server;
     std::string error;
 };
 
@@ -99,7 +100,7 @@ Moments runProcess(const std::string &program,
 {
     Moments m;
     const std::int64_t start = qvbench::monotonicNs();
-    qvbench::ChildProcess p(program, args, env, true);
+    qvchild::ChildProcess p(program, args, env, qvchild::ChildProcess::Capture::Stdout);
     std::string line;
     while (p.readLine(line, 60000)) {
         char event[64] = {};
@@ -202,7 +203,7 @@ void prepare()
     }
     ini.write(QStringLiteral("[kullanici]\nisim=BAYI1\nsifre=1234\nhatırla=1\n").toUtf8());
     ini.close();
-    s.server = std::make_unique<qvbench::ChildProcess>(
+    s.server = std::make_unique<qvchild::ChildProcess>(
         QV_DEVSERVER_EXE,
         std::vector<std::string>{"--port",
                                  "9090",
@@ -212,7 +213,7 @@ void prepare()
                                  (s.dir + QStringLiteral("/devserver.sqlite")).toStdString(),
                                  "--auto-register",
                                  "--quiet"});
-    if (!qvbench::waitForPort(9090, 600000)) {
+    if (!qvchild::waitForPort(9090, 600000)) {
         s.error = "the development server did not start";
         return;
     }
@@ -264,7 +265,7 @@ int main(int argc, char **argv)
     if (argc > 1 && std::strcmp(argv[1], "--bare-window") == 0)
         return bareWindow(argc, argv);
     // Before any thread exists: a new user namespace wants a single thread.
-    if (!isolateNetwork() && qvbench::waitForPort(9090, 1))
+    if (!isolateNetwork() && qvchild::waitForPort(9090, 1))
         setup().error = "port 9090 is taken and no network namespace could be made";
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

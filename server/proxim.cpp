@@ -2,9 +2,77 @@
 
 #include "marshal.h"
 
+#include <iterator>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
 using WT = qv::wire::WireType;
 
 namespace {
+
+// An out parameter: read back into the caller's variable after the call.
+template<class T>
+struct Out
+{
+    T &target;
+};
+
+template<class T>
+Out<T> out(T &target)
+{
+    return {target};
+}
+
+template<class T>
+constexpr bool isOut = false;
+template<class T>
+constexpr bool isOut<Out<T>> = true;
+
+template<class T>
+constexpr bool isRecordOwner = false;
+template<class T>
+constexpr bool isRecordOwner<std::unique_ptr<T>> = std::is_base_of_v<qv::wire::Record, T>;
+
+template<class T>
+constexpr bool isRecordPointer = false;
+template<class T>
+constexpr bool isRecordPointer<T *> = std::is_base_of_v<qv::wire::Record, T>;
+
+template<class>
+constexpr bool noWireType = false;
+
+// The wire type a C++ parameter or result travels as. Only exact types: an
+// int that is not 32 bits or a float must not slip through as something else.
+template<class T>
+constexpr WT wireType()
+{
+    using U = std::remove_cvref_t<T>;
+    if constexpr (std::is_void_v<U>)
+        return WT::None;
+    else if constexpr (std::is_same_v<U, std::int32_t>)
+        return WT::Integer;
+    else if constexpr (std::is_same_v<U, std::int64_t>)
+        return WT::Int64;
+    else if constexpr (std::is_same_v<U, double>)
+        return WT::Double;
+    else if constexpr (std::is_same_v<U, bool>)
+        return WT::Boolean;
+    else if constexpr (std::is_same_v<U, QString>)
+        return WT::String;
+    else if constexpr (isRecordOwner<U> || isRecordPointer<U>)
+        return WT::Object;
+    else if constexpr (std::is_same_v<U, std::shared_ptr<qv::TableData>>)
+        return WT::DataPacket;
+    else if constexpr (std::is_same_v<U, qv::TableReader *>)
+        return WT::Reader;
+    else if constexpr (std::is_same_v<U, QIODevice *>)
+        return WT::Stream;
+    else if constexpr (isOut<U>)
+        return wireType<decltype(std::declval<U>().target)>();
+    else
+        static_assert(noWireType<U>, "no wire type for this parameter");
+}
 
 // Sends the object in its JSON form and releases it: the proxy owns object
 // parameters once they are handed over.
@@ -27,15 +95,91 @@ T *objectResult(qv::DBXCommand &cmd, int ordinal)
     return raw;
 }
 
-// Sets string inputs from ordinal 0 on, in wire order.
-void setStrings(qv::DBXCommand &cmd, std::initializer_list<QString> values)
+template<class T>
+void setInput(qv::DBXParameter &p, T &&value)
 {
-    int ordinal = 0;
-    for (const QString &v : values)
-        cmd.Parameter(ordinal++).SetWideString(v);
+    using U = std::remove_cvref_t<T>;
+    if constexpr (std::is_same_v<U, std::int32_t>)
+        p.SetInt32(value);
+    else if constexpr (std::is_same_v<U, std::int64_t>)
+        p.SetInt64(value);
+    else if constexpr (std::is_same_v<U, double>)
+        p.SetDouble(value);
+    else if constexpr (std::is_same_v<U, bool>)
+        p.SetBoolean(value);
+    else if constexpr (std::is_same_v<U, QString>)
+        p.SetWideString(value);
+    else
+        setObject(p, std::forward<T>(value));
+}
+
+template<class T>
+T getValue(qv::DBXCommand &cmd, int ordinal)
+{
+    qv::DBXParameter &p = cmd.Parameter(ordinal);
+    if constexpr (std::is_same_v<T, std::int32_t>)
+        return p.GetInt32();
+    else if constexpr (std::is_same_v<T, std::int64_t>)
+        return p.GetInt64();
+    else if constexpr (std::is_same_v<T, double>)
+        return p.GetDouble();
+    else if constexpr (std::is_same_v<T, bool>)
+        return p.GetBoolean();
+    else if constexpr (std::is_same_v<T, QString>)
+        return p.GetWideString();
+    else if constexpr (std::is_same_v<T, std::shared_ptr<qv::TableData>>)
+        return p.GetDataPacket();
+    else if constexpr (std::is_same_v<T, qv::TableReader *>)
+        return p.GetDBXReader();
+    else if constexpr (std::is_same_v<T, QIODevice *>)
+        return p.GetStream();
+    else
+        return objectResult<std::remove_pointer_t<T>>(cmd, ordinal);
+}
+
+// Outs come after the inputs on the wire, so they come last in the argument
+// list too.
+template<class... Args>
+constexpr bool outsLast()
+{
+    constexpr bool out[] = {false, isOut<std::remove_cvref_t<Args>>...};
+    for (std::size_t i = 1; i + 1 < std::size(out); ++i) {
+        if (out[i] && !out[i + 1])
+            return false;
+    }
+    return true;
 }
 
 } // namespace
+
+// Each method is its parameter list: the wire types follow from the C++
+// types, inputs are set in order, then outs and the result are read back.
+template<class R, class... Args>
+R TServerMethods1Client::call(std::unique_ptr<qv::DBXCommand> &slot,
+                              const char *method,
+                              Args &&...args)
+{
+    static_assert(outsLast<Args...>(), "out parameters follow the inputs");
+    std::vector<WT> inputs;
+    std::vector<WT> outs;
+    ((isOut<std::remove_cvref_t<Args>> ? outs : inputs).push_back(wireType<Args>()), ...);
+    auto &cmd = command(slot, method, inputs, outs, wireType<R>());
+
+    int ordinal = 0;
+    [[maybe_unused]] auto set = [&](auto &&arg) {
+        if constexpr (!isOut<std::remove_cvref_t<decltype(arg)>>)
+            setInput(cmd.Parameter(ordinal++), std::forward<decltype(arg)>(arg));
+    };
+    (set(std::forward<Args>(args)), ...);
+    cmd.ExecuteUpdate();
+    [[maybe_unused]] auto get = [&](auto &arg) {
+        if constexpr (isOut<std::remove_cvref_t<decltype(arg)>>)
+            arg.target = getValue<std::remove_cvref_t<decltype(arg.target)>>(cmd, ordinal++);
+    };
+    (get(args), ...);
+    if constexpr (!std::is_void_v<R>)
+        return getValue<R>(cmd, ordinal);
+}
 
 TServerMethods1Client::TServerMethods1Client(qv::DBXConnection *ADBXConnection)
     : qv::DSAdminClient(ADBXConnection)
@@ -45,51 +189,33 @@ TServerMethods1Client::~TServerMethods1Client() = default;
 
 TSonucBilgisi *TServerMethods1Client::BuyukGetir(const QString &idsi)
 {
-    auto &cmd = command(FBuyukGetirCommand, "BuyukGetir", {WT::String}, {}, WT::Object);
-    cmd.Parameter(0).SetWideString(idsi);
-    cmd.ExecuteUpdate();
-    return objectResult<TSonucBilgisi>(cmd, 1);
+    return call<TSonucBilgisi *>(FBuyukGetirCommand, "BuyukGetir", idsi);
 }
 
 std::shared_ptr<qv::TableData> TServerMethods1Client::StokAraGetir(
     const QString &kod, std::unique_ptr<TSonucBilgisi> bilgi)
 {
-    auto &cmd = command(
-        FStokAraGetirCommand, "StokAraGetir", {WT::String, WT::Object}, {}, WT::DataPacket);
-    cmd.Parameter(0).SetWideString(kod);
-    setObject(cmd.Parameter(1), std::move(bilgi));
-    cmd.ExecuteUpdate();
-    return cmd.Parameter(2).GetDataPacket();
+    return call<std::shared_ptr<qv::TableData>>(
+        FStokAraGetirCommand, "StokAraGetir", kod, std::move(bilgi));
 }
 
 std::shared_ptr<qv::TableData> TServerMethods1Client::YenilerVer2(std::int32_t carino)
 {
-    auto &cmd = command(FYenilerVer2Command, "YenilerVer2", {WT::Integer}, {}, WT::DataPacket);
-    cmd.Parameter(0).SetInt32(carino);
-    cmd.ExecuteUpdate();
-    return cmd.Parameter(1).GetDataPacket();
+    return call<std::shared_ptr<qv::TableData>>(FYenilerVer2Command, "YenilerVer2", carino);
 }
 
 std::shared_ptr<qv::TableData> TServerMethods1Client::KampanyaliVer2(std::int32_t cario,
                                                                      std::int32_t satici)
 {
-    auto &cmd = command(
-        FKampanyaliVer2Command, "KampanyaliVer2", {WT::Integer, WT::Integer}, {}, WT::DataPacket);
-    cmd.Parameter(0).SetInt32(cario);
-    cmd.Parameter(1).SetInt32(satici);
-    cmd.ExecuteUpdate();
-    return cmd.Parameter(2).GetDataPacket();
+    return call<std::shared_ptr<qv::TableData>>(
+        FKampanyaliVer2Command, "KampanyaliVer2", cario, satici);
 }
 
 std::shared_ptr<qv::TableData> TServerMethods1Client::StokHareketVer(std::int32_t carino,
                                                                      std::int32_t stokno)
 {
-    auto &cmd = command(
-        FStokHareketVerCommand, "StokHareketVer", {WT::Integer, WT::Integer}, {}, WT::DataPacket);
-    cmd.Parameter(0).SetInt32(carino);
-    cmd.Parameter(1).SetInt32(stokno);
-    cmd.ExecuteUpdate();
-    return cmd.Parameter(2).GetDataPacket();
+    return call<std::shared_ptr<qv::TableData>>(
+        FStokHareketVerCommand, "StokHareketVer", carino, stokno);
 }
 
 std::int32_t TServerMethods1Client::SepetEkle2(std::unique_ptr<TSonucBilgisi> bilgim,
@@ -107,48 +233,27 @@ std::int32_t TServerMethods1Client::SepetEkle2(std::unique_ptr<TSonucBilgisi> bi
                                                double ind3,
                                                double ind4)
 {
-    auto &cmd = command(FSepetEkle2Command,
-                        "SepetEkle2",
-                        {WT::Object,
-                         WT::Integer,
-                         WT::Integer,
-                         WT::String,
-                         WT::String,
-                         WT::Double,
-                         WT::Double,
-                         WT::Double,
-                         WT::Double,
-                         WT::Integer,
-                         WT::Integer,
-                         WT::Double,
-                         WT::Double,
-                         WT::Double},
-                        {},
-                        WT::Integer);
-    setObject(cmd.Parameter(0), std::move(bilgim));
-    cmd.Parameter(1).SetInt32(carino);
-    cmd.Parameter(2).SetInt32(stokno);
-    cmd.Parameter(3).SetWideString(barkod);
-    cmd.Parameter(4).SetWideString(stokadi);
-    cmd.Parameter(5).SetDouble(miktar);
-    cmd.Parameter(6).SetDouble(kdv);
-    cmd.Parameter(7).SetDouble(fiyat);
-    cmd.Parameter(8).SetDouble(ind1);
-    cmd.Parameter(9).SetInt32(verenid);
-    cmd.Parameter(10).SetInt32(k);
-    cmd.Parameter(11).SetDouble(ind2);
-    cmd.Parameter(12).SetDouble(ind3);
-    cmd.Parameter(13).SetDouble(ind4);
-    cmd.ExecuteUpdate();
-    return cmd.Parameter(14).GetInt32();
+    return call<std::int32_t>(FSepetEkle2Command,
+                              "SepetEkle2",
+                              std::move(bilgim),
+                              carino,
+                              stokno,
+                              barkod,
+                              stokadi,
+                              miktar,
+                              kdv,
+                              fiyat,
+                              ind1,
+                              verenid,
+                              k,
+                              ind2,
+                              ind3,
+                              ind4);
 }
 
 std::shared_ptr<qv::TableData> TServerMethods1Client::SepetVer2(std::int32_t carino)
 {
-    auto &cmd = command(FSepetVer2Command, "SepetVer2", {WT::Integer}, {}, WT::DataPacket);
-    cmd.Parameter(0).SetInt32(carino);
-    cmd.ExecuteUpdate();
-    return cmd.Parameter(1).GetDataPacket();
+    return call<std::shared_ptr<qv::TableData>>(FSepetVer2Command, "SepetVer2", carino);
 }
 
 std::int32_t TServerMethods1Client::SepetGuncelle2(std::unique_ptr<TSonucBilgisi> bilgim,
@@ -166,104 +271,60 @@ std::int32_t TServerMethods1Client::SepetGuncelle2(std::unique_ptr<TSonucBilgisi
                                                    double ind3,
                                                    double ind4)
 {
-    auto &cmd = command(FSepetGuncelle2Command,
-                        "SepetGuncelle2",
-                        {WT::Object,
-                         WT::Integer,
-                         WT::Integer,
-                         WT::String,
-                         WT::String,
-                         WT::Double,
-                         WT::Double,
-                         WT::Double,
-                         WT::Double,
-                         WT::Integer,
-                         WT::Integer,
-                         WT::Double,
-                         WT::Double,
-                         WT::Double},
-                        {},
-                        WT::Integer);
-    setObject(cmd.Parameter(0), std::move(bilgim));
-    cmd.Parameter(1).SetInt32(carino);
-    cmd.Parameter(2).SetInt32(stokno);
-    cmd.Parameter(3).SetWideString(barkod);
-    cmd.Parameter(4).SetWideString(stokadi);
-    cmd.Parameter(5).SetDouble(miktar);
-    cmd.Parameter(6).SetDouble(kdv);
-    cmd.Parameter(7).SetDouble(fiyat);
-    cmd.Parameter(8).SetDouble(ind1);
-    cmd.Parameter(9).SetInt32(verenid);
-    cmd.Parameter(10).SetInt32(_sepetsirano);
-    cmd.Parameter(11).SetDouble(ind2);
-    cmd.Parameter(12).SetDouble(ind3);
-    cmd.Parameter(13).SetDouble(ind4);
-    cmd.ExecuteUpdate();
-    return cmd.Parameter(14).GetInt32();
+    return call<std::int32_t>(FSepetGuncelle2Command,
+                              "SepetGuncelle2",
+                              std::move(bilgim),
+                              carino,
+                              stokno,
+                              barkod,
+                              stokadi,
+                              miktar,
+                              kdv,
+                              fiyat,
+                              ind1,
+                              verenid,
+                              _sepetsirano,
+                              ind2,
+                              ind3,
+                              ind4);
 }
 
 std::int32_t TServerMethods1Client::SepetSatirSil(std::unique_ptr<TSonucBilgisi> bilgi,
                                                   std::int32_t satirno,
                                                   const QString &aciklamam)
 {
-    auto &cmd = command(FSepetSatirSilCommand,
-                        "SepetSatirSil",
-                        {WT::Object, WT::Integer, WT::String},
-                        {},
-                        WT::Integer);
-    setObject(cmd.Parameter(0), std::move(bilgi));
-    cmd.Parameter(1).SetInt32(satirno);
-    cmd.Parameter(2).SetWideString(aciklamam);
-    cmd.ExecuteUpdate();
-    return cmd.Parameter(3).GetInt32();
+    return call<std::int32_t>(
+        FSepetSatirSilCommand, "SepetSatirSil", std::move(bilgi), satirno, aciklamam);
 }
 
 std::int32_t TServerMethods1Client::SepetHepsiniSil(std::unique_ptr<TSonucBilgisi> bilgi)
 {
-    auto &cmd = command(FSepetHepsiniSilCommand, "SepetHepsiniSil", {WT::Object}, {}, WT::Integer);
-    setObject(cmd.Parameter(0), std::move(bilgi));
-    cmd.ExecuteUpdate();
-    return cmd.Parameter(1).GetInt32();
+    return call<std::int32_t>(FSepetHepsiniSilCommand, "SepetHepsiniSil", std::move(bilgi));
 }
 
 void TServerMethods1Client::SepetSecimGuncelle(std::int32_t sirano, std::int32_t secim)
 {
-    auto &cmd = command(
-        FSepetSecimGuncelleCommand, "SepetSecimGuncelle", {WT::Integer, WT::Integer}, {}, WT::None);
-    cmd.Parameter(0).SetInt32(sirano);
-    cmd.Parameter(1).SetInt32(secim);
-    cmd.ExecuteUpdate();
+    call<void>(FSepetSecimGuncelleCommand, "SepetSecimGuncelle", sirano, secim);
 }
 
 QString TServerMethods1Client::CariVadeGunGecmismiBul(std::int32_t carino)
 {
-    auto &cmd = command(
-        FCariVadeGunGecmismiBulCommand, "CariVadeGunGecmismiBul", {WT::Integer}, {}, WT::String);
-    cmd.Parameter(0).SetInt32(carino);
-    cmd.ExecuteUpdate();
-    return cmd.Parameter(1).GetWideString();
+    return call<QString>(FCariVadeGunGecmismiBulCommand, "CariVadeGunGecmismiBul", carino);
 }
 
 qv::TableReader *TServerMethods1Client::TeslimVer()
 {
-    auto &cmd = command(FTeslimVerCommand, "TeslimVer", {}, {}, WT::Reader);
-    cmd.ExecuteUpdate();
-    return cmd.Parameter(0).GetDBXReader();
+    return call<qv::TableReader *>(FTeslimVerCommand, "TeslimVer");
 }
 
 qv::TableReader *TServerMethods1Client::KargoVer()
 {
-    auto &cmd = command(FKargoVerCommand, "KargoVer", {}, {}, WT::Reader);
-    cmd.ExecuteUpdate();
-    return cmd.Parameter(0).GetDBXReader();
+    return call<qv::TableReader *>(FKargoVerCommand, "KargoVer");
 }
 
 qv::TableReader *TServerMethods1Client::KargolarVer(std::int32_t gn)
 {
-    auto &cmd = command(FKargolarVerCommand, "KargolarVer", {WT::Integer}, {}, WT::Reader);
-    cmd.Parameter(0).SetInt32(gn);
-    cmd.ExecuteUpdate();
-    return cmd.Parameter(1).GetDBXReader();
+    return call<qv::TableReader *>(FKargolarVerCommand, "KargolarVer", gn);
 }
 
 bool TServerMethods1Client::SiparisKaydet(std::unique_ptr<TSonucBilgisi> BB,
@@ -274,62 +335,37 @@ bool TServerMethods1Client::SiparisKaydet(std::unique_ptr<TSonucBilgisi> BB,
                                           std::int32_t _verenid,
                                           std::int32_t _kargoyeni)
 {
-    auto &cmd = command(
-        FSiparisKaydetCommand,
-        "SiparisKaydet",
-        {WT::Object, WT::Integer, WT::Integer, WT::Integer, WT::String, WT::Integer, WT::Integer},
-        {},
-        WT::Boolean);
-    setObject(cmd.Parameter(0), std::move(BB));
-    cmd.Parameter(1).SetInt32(_carino);
-    cmd.Parameter(2).SetInt32(_teslim);
-    cmd.Parameter(3).SetInt32(_kargo);
-    cmd.Parameter(4).SetWideString(_aciklama);
-    cmd.Parameter(5).SetInt32(_verenid);
-    cmd.Parameter(6).SetInt32(_kargoyeni);
-    cmd.ExecuteUpdate();
-    return cmd.Parameter(7).GetBoolean();
+    return call<bool>(FSiparisKaydetCommand,
+                      "SiparisKaydet",
+                      std::move(BB),
+                      _carino,
+                      _teslim,
+                      _kargo,
+                      _aciklama,
+                      _verenid,
+                      _kargoyeni);
 }
 
 qv::TableReader *TServerMethods1Client::OncekiSiparisler(std::int32_t carino)
 {
-    auto &cmd
-        = command(FOncekiSiparislerCommand, "OncekiSiparisler", {WT::Integer}, {}, WT::Reader);
-    cmd.Parameter(0).SetInt32(carino);
-    cmd.ExecuteUpdate();
-    return cmd.Parameter(1).GetDBXReader();
+    return call<qv::TableReader *>(FOncekiSiparislerCommand, "OncekiSiparisler", carino);
 }
 
 qv::TableReader *TServerMethods1Client::SiparisAyrintisi2(std::int32_t carino, std::int32_t idnosu)
 {
-    auto &cmd = command(
-        FSiparisAyrintisi2Command, "SiparisAyrintisi2", {WT::Integer, WT::Integer}, {}, WT::Reader);
-    cmd.Parameter(0).SetInt32(carino);
-    cmd.Parameter(1).SetInt32(idnosu);
-    cmd.ExecuteUpdate();
-    return cmd.Parameter(2).GetDBXReader();
+    return call<qv::TableReader *>(FSiparisAyrintisi2Command, "SiparisAyrintisi2", carino, idnosu);
 }
 
 TSiparisDipAyrinti *TServerMethods1Client::SiparisAytintisiDip(std::int32_t carino,
                                                                std::int32_t siranosu)
 {
-    auto &cmd = command(FSiparisAytintisiDipCommand,
-                        "SiparisAytintisiDip",
-                        {WT::Integer, WT::Integer},
-                        {},
-                        WT::Object);
-    cmd.Parameter(0).SetInt32(carino);
-    cmd.Parameter(1).SetInt32(siranosu);
-    cmd.ExecuteUpdate();
-    return objectResult<TSiparisDipAyrinti>(cmd, 2);
+    return call<TSiparisDipAyrinti *>(
+        FSiparisAytintisiDipCommand, "SiparisAytintisiDip", carino, siranosu);
 }
 
 qv::TableReader *TServerMethods1Client::BakiyelerVer2(std::int32_t carino)
 {
-    auto &cmd = command(FBakiyelerVer2Command, "BakiyelerVer2", {WT::Integer}, {}, WT::Reader);
-    cmd.Parameter(0).SetInt32(carino);
-    cmd.ExecuteUpdate();
-    return cmd.Parameter(1).GetDBXReader();
+    return call<qv::TableReader *>(FBakiyelerVer2Command, "BakiyelerVer2", carino);
 }
 
 std::int32_t TServerMethods1Client::BakiyeDuzenle(std::unique_ptr<TSonucBilgisi> k,
@@ -340,21 +376,15 @@ std::int32_t TServerMethods1Client::BakiyeDuzenle(std::unique_ptr<TSonucBilgisi>
                                                   double Bakiye,
                                                   const QString &barkod)
 {
-    auto &cmd = command(
-        FBakiyeDuzenleCommand,
-        "BakiyeDuzenle",
-        {WT::Object, WT::Integer, WT::Integer, WT::Integer, WT::Double, WT::Double, WT::String},
-        {},
-        WT::Integer);
-    setObject(cmd.Parameter(0), std::move(k));
-    cmd.Parameter(1).SetInt32(stokno);
-    cmd.Parameter(2).SetInt32(sepetsirano);
-    cmd.Parameter(3).SetInt32(siparissirano);
-    cmd.Parameter(4).SetDouble(Adet);
-    cmd.Parameter(5).SetDouble(Bakiye);
-    cmd.Parameter(6).SetWideString(barkod);
-    cmd.ExecuteUpdate();
-    return cmd.Parameter(7).GetInt32();
+    return call<std::int32_t>(FBakiyeDuzenleCommand,
+                              "BakiyeDuzenle",
+                              std::move(k),
+                              stokno,
+                              sepetsirano,
+                              siparissirano,
+                              Adet,
+                              Bakiye,
+                              barkod);
 }
 
 std::int32_t TServerMethods1Client::BakiyeDegistir(std::unique_ptr<TSonucBilgisi> k,
@@ -365,21 +395,15 @@ std::int32_t TServerMethods1Client::BakiyeDegistir(std::unique_ptr<TSonucBilgisi
                                                    double Bakiye,
                                                    const QString &barkod)
 {
-    auto &cmd = command(
-        FBakiyeDegistirCommand,
-        "BakiyeDegistir",
-        {WT::Object, WT::Integer, WT::Integer, WT::Integer, WT::Double, WT::Double, WT::String},
-        {},
-        WT::Integer);
-    setObject(cmd.Parameter(0), std::move(k));
-    cmd.Parameter(1).SetInt32(stokno);
-    cmd.Parameter(2).SetInt32(sepetsirano);
-    cmd.Parameter(3).SetInt32(siparissirano);
-    cmd.Parameter(4).SetDouble(Adet);
-    cmd.Parameter(5).SetDouble(Bakiye);
-    cmd.Parameter(6).SetWideString(barkod);
-    cmd.ExecuteUpdate();
-    return cmd.Parameter(7).GetInt32();
+    return call<std::int32_t>(FBakiyeDegistirCommand,
+                              "BakiyeDegistir",
+                              std::move(k),
+                              stokno,
+                              sepetsirano,
+                              siparissirano,
+                              Adet,
+                              Bakiye,
+                              barkod);
 }
 
 std::int32_t TServerMethods1Client::BakiyeFiyatDegistir(std::unique_ptr<TSonucBilgisi> k,
@@ -392,138 +416,79 @@ std::int32_t TServerMethods1Client::BakiyeFiyatDegistir(std::unique_ptr<TSonucBi
                                                         double fiyat,
                                                         double ind)
 {
-    auto &cmd = command(FBakiyeFiyatDegistirCommand,
-                        "BakiyeFiyatDegistir",
-                        {WT::Object,
-                         WT::Integer,
-                         WT::Integer,
-                         WT::Integer,
-                         WT::Double,
-                         WT::Double,
-                         WT::String,
-                         WT::Double,
-                         WT::Double},
-                        {},
-                        WT::Integer);
-    setObject(cmd.Parameter(0), std::move(k));
-    cmd.Parameter(1).SetInt32(stokno);
-    cmd.Parameter(2).SetInt32(sepetsirano);
-    cmd.Parameter(3).SetInt32(siparissirano);
-    cmd.Parameter(4).SetDouble(Adet);
-    cmd.Parameter(5).SetDouble(Bakiye);
-    cmd.Parameter(6).SetWideString(barkod);
-    cmd.Parameter(7).SetDouble(fiyat);
-    cmd.Parameter(8).SetDouble(ind);
-    cmd.ExecuteUpdate();
-    return cmd.Parameter(9).GetInt32();
+    return call<std::int32_t>(FBakiyeFiyatDegistirCommand,
+                              "BakiyeFiyatDegistir",
+                              std::move(k),
+                              stokno,
+                              sepetsirano,
+                              siparissirano,
+                              Adet,
+                              Bakiye,
+                              barkod,
+                              fiyat,
+                              ind);
 }
 
 qv::TableReader *TServerMethods1Client::TumSiparislerVer(std::int32_t carino, std::int32_t stokno)
 {
-    auto &cmd = command(
-        FTumSiparislerVerCommand, "TumSiparislerVer", {WT::Integer, WT::Integer}, {}, WT::Reader);
-    cmd.Parameter(0).SetInt32(carino);
-    cmd.Parameter(1).SetInt32(stokno);
-    cmd.ExecuteUpdate();
-    return cmd.Parameter(2).GetDBXReader();
+    return call<qv::TableReader *>(FTumSiparislerVerCommand, "TumSiparislerVer", carino, stokno);
 }
 
 qv::TableReader *TServerMethods1Client::CariEkstreVer(std::int32_t carino)
 {
-    auto &cmd = command(FCariEkstreVerCommand, "CariEkstreVer", {WT::Integer}, {}, WT::Reader);
-    cmd.Parameter(0).SetInt32(carino);
-    cmd.ExecuteUpdate();
-    return cmd.Parameter(1).GetDBXReader();
+    return call<qv::TableReader *>(FCariEkstreVerCommand, "CariEkstreVer", carino);
 }
 
 qv::TableReader *TServerMethods1Client::FaturaGetir(std::int32_t carino, std::int32_t idnosu)
 {
-    auto &cmd
-        = command(FFaturaGetirCommand, "FaturaGetir", {WT::Integer, WT::Integer}, {}, WT::Reader);
-    cmd.Parameter(0).SetInt32(carino);
-    cmd.Parameter(1).SetInt32(idnosu);
-    cmd.ExecuteUpdate();
-    return cmd.Parameter(2).GetDBXReader();
+    return call<qv::TableReader *>(FFaturaGetirCommand, "FaturaGetir", carino, idnosu);
 }
 
 qv::TableReader *TServerMethods1Client::FaturaAltGetir(std::int32_t idnosu)
 {
-    auto &cmd = command(FFaturaAltGetirCommand, "FaturaAltGetir", {WT::Integer}, {}, WT::Reader);
-    cmd.Parameter(0).SetInt32(idnosu);
-    cmd.ExecuteUpdate();
-    return cmd.Parameter(1).GetDBXReader();
+    return call<qv::TableReader *>(FFaturaAltGetirCommand, "FaturaAltGetir", idnosu);
 }
 
 qv::TableReader *TServerMethods1Client::Tahsilat(std::int32_t idnosu)
 {
-    auto &cmd = command(FTahsilatCommand, "Tahsilat", {WT::Integer}, {}, WT::Reader);
-    cmd.Parameter(0).SetInt32(idnosu);
-    cmd.ExecuteUpdate();
-    return cmd.Parameter(1).GetDBXReader();
+    return call<qv::TableReader *>(FTahsilatCommand, "Tahsilat", idnosu);
 }
 
 std::int32_t TServerMethods1Client::SanalposSiranoVer(std::int32_t idnosu)
 {
-    auto &cmd
-        = command(FSanalposSiranoVerCommand, "SanalposSiranoVer", {WT::Integer}, {}, WT::Integer);
-    cmd.Parameter(0).SetInt32(idnosu);
-    cmd.ExecuteUpdate();
-    return cmd.Parameter(1).GetInt32();
+    return call<std::int32_t>(FSanalposSiranoVerCommand, "SanalposSiranoVer", idnosu);
 }
 
 QIODevice *TServerMethods1Client::SAnalPosPdfVer(std::int32_t sirano, std::int64_t &boy)
 {
-    auto &cmd
-        = command(FSAnalPosPdfVerCommand, "SAnalPosPdfVer", {WT::Integer}, {WT::Int64}, WT::Stream);
-    cmd.Parameter(0).SetInt32(sirano);
-    cmd.ExecuteUpdate();
-    boy = cmd.Parameter(1).GetInt64();
-    return cmd.Parameter(2).GetStream();
+    return call<QIODevice *>(FSAnalPosPdfVerCommand, "SAnalPosPdfVer", sirano, out(boy));
 }
 
 QString TServerMethods1Client::CariDurumVer(std::int32_t carino)
 {
-    auto &cmd = command(FCariDurumVerCommand, "CariDurumVer", {WT::Integer}, {}, WT::String);
-    cmd.Parameter(0).SetInt32(carino);
-    cmd.ExecuteUpdate();
-    return cmd.Parameter(1).GetWideString();
+    return call<QString>(FCariDurumVerCommand, "CariDurumVer", carino);
 }
 
 qv::TableReader *TServerMethods1Client::CariAra(std::unique_ptr<TSonucBilgisi> bil,
                                                 const QString &aranan)
 {
-    auto &cmd = command(FCariAraCommand, "CariAra", {WT::Object, WT::String}, {}, WT::Reader);
-    setObject(cmd.Parameter(0), std::move(bil));
-    cmd.Parameter(1).SetWideString(aranan);
-    cmd.ExecuteUpdate();
-    return cmd.Parameter(2).GetDBXReader();
+    return call<qv::TableReader *>(FCariAraCommand, "CariAra", std::move(bil), aranan);
 }
 
 qv::TableReader *TServerMethods1Client::CariSepetVer(std::unique_ptr<TSonucBilgisi> bil,
                                                      std::int32_t n)
 {
-    auto &cmd
-        = command(FCariSepetVerCommand, "CariSepetVer", {WT::Object, WT::Integer}, {}, WT::Reader);
-    setObject(cmd.Parameter(0), std::move(bil));
-    cmd.Parameter(1).SetInt32(n);
-    cmd.ExecuteUpdate();
-    return cmd.Parameter(2).GetDBXReader();
+    return call<qv::TableReader *>(FCariSepetVerCommand, "CariSepetVer", std::move(bil), n);
 }
 
 std::int32_t TServerMethods1Client::SepetSayisi(std::unique_ptr<TSonucBilgisi> bil)
 {
-    auto &cmd = command(FSepetSayisiCommand, "SepetSayisi", {WT::Object}, {}, WT::Integer);
-    setObject(cmd.Parameter(0), std::move(bil));
-    cmd.ExecuteUpdate();
-    return cmd.Parameter(1).GetInt32();
+    return call<std::int32_t>(FSepetSayisiCommand, "SepetSayisi", std::move(bil));
 }
 
 TTusSonuclari *TServerMethods1Client::TusSonuclariVer(std::unique_ptr<TSonucBilgisi> bil)
 {
-    auto &cmd = command(FTusSonuclariVerCommand, "TusSonuclariVer", {WT::Object}, {}, WT::Object);
-    setObject(cmd.Parameter(0), std::move(bil));
-    cmd.ExecuteUpdate();
-    return objectResult<TTusSonuclari>(cmd, 1);
+    return call<TTusSonuclari *>(FTusSonuclariVerCommand, "TusSonuclariVer", std::move(bil));
 }
 
 QIODevice *TServerMethods1Client::RaporGetir(std::int32_t raporno,
@@ -535,114 +500,74 @@ QIODevice *TServerMethods1Client::RaporGetir(std::int32_t raporno,
                                              double tarih2,
                                              std::int64_t &size)
 {
-    auto &cmd = command(
-        FRaporGetirCommand,
-        "RaporGetir",
-        {WT::Integer, WT::Integer, WT::Integer, WT::Integer, WT::String, WT::Double, WT::Double},
-        {WT::Int64},
-        WT::Stream);
-    cmd.Parameter(0).SetInt32(raporno);
-    cmd.Parameter(1).SetInt32(bolum);
-    cmd.Parameter(2).SetInt32(idno);
-    cmd.Parameter(3).SetInt32(carino);
-    cmd.Parameter(4).SetWideString(saticiadi);
-    cmd.Parameter(5).SetDouble(tarih1);
-    cmd.Parameter(6).SetDouble(tarih2);
-    cmd.ExecuteUpdate();
-    size = cmd.Parameter(7).GetInt64();
-    return cmd.Parameter(8).GetStream();
+    return call<QIODevice *>(FRaporGetirCommand,
+                             "RaporGetir",
+                             raporno,
+                             bolum,
+                             idno,
+                             carino,
+                             saticiadi,
+                             tarih1,
+                             tarih2,
+                             out(size));
 }
 
 qv::TableReader *TServerMethods1Client::RaporAlinanSiparisler(std::unique_ptr<TSonucBilgisi> bilgi,
                                                               double tarih1,
                                                               double tarih2)
 {
-    auto &cmd = command(FRaporAlinanSiparislerCommand,
-                        "RaporAlinanSiparisler",
-                        {WT::Object, WT::Double, WT::Double},
-                        {},
-                        WT::Reader);
-    setObject(cmd.Parameter(0), std::move(bilgi));
-    cmd.Parameter(1).SetDouble(tarih1);
-    cmd.Parameter(2).SetDouble(tarih2);
-    cmd.ExecuteUpdate();
-    return cmd.Parameter(3).GetDBXReader();
+    return call<qv::TableReader *>(
+        FRaporAlinanSiparislerCommand, "RaporAlinanSiparisler", std::move(bilgi), tarih1, tarih2);
 }
 
 qv::TableReader *TServerMethods1Client::RaporEnCokSatilanStoklar(
     std::unique_ptr<TSonucBilgisi> bilgi, double tarih1, double tarih2)
 {
-    auto &cmd = command(FRaporEnCokSatilanStoklarCommand,
-                        "RaporEnCokSatilanStoklar",
-                        {WT::Object, WT::Double, WT::Double},
-                        {},
-                        WT::Reader);
-    setObject(cmd.Parameter(0), std::move(bilgi));
-    cmd.Parameter(1).SetDouble(tarih1);
-    cmd.Parameter(2).SetDouble(tarih2);
-    cmd.ExecuteUpdate();
-    return cmd.Parameter(3).GetDBXReader();
+    return call<qv::TableReader *>(FRaporEnCokSatilanStoklarCommand,
+                                   "RaporEnCokSatilanStoklar",
+                                   std::move(bilgi),
+                                   tarih1,
+                                   tarih2);
 }
 
 QString TServerMethods1Client::KayanYaziGetir()
 {
-    auto &cmd = command(FKayanYaziGetirCommand, "KayanYaziGetir", {}, {}, WT::String);
-    cmd.ExecuteUpdate();
-    return cmd.Parameter(0).GetWideString();
+    return call<QString>(FKayanYaziGetirCommand, "KayanYaziGetir");
 }
 
 QIODevice *TServerMethods1Client::BannerResimVer(std::int64_t &size)
 {
-    auto &cmd = command(FBannerResimVerCommand, "BannerResimVer", {}, {WT::Int64}, WT::Stream);
-    cmd.ExecuteUpdate();
-    size = cmd.Parameter(0).GetInt64();
-    return cmd.Parameter(1).GetStream();
+    return call<QIODevice *>(FBannerResimVerCommand, "BannerResimVer", out(size));
 }
 
 QIODevice *TServerMethods1Client::BannerResimVer2(std::int64_t &size)
 {
-    auto &cmd = command(FBannerResimVer2Command, "BannerResimVer2", {}, {WT::Int64}, WT::Stream);
-    cmd.ExecuteUpdate();
-    size = cmd.Parameter(0).GetInt64();
-    return cmd.Parameter(1).GetStream();
+    return call<QIODevice *>(FBannerResimVer2Command, "BannerResimVer2", out(size));
 }
 
 QIODevice *TServerMethods1Client::BannerResimVer3(std::int64_t &size)
 {
-    auto &cmd = command(FBannerResimVer3Command, "BannerResimVer3", {}, {WT::Int64}, WT::Stream);
-    cmd.ExecuteUpdate();
-    size = cmd.Parameter(0).GetInt64();
-    return cmd.Parameter(1).GetStream();
+    return call<QIODevice *>(FBannerResimVer3Command, "BannerResimVer3", out(size));
 }
 
 std::int32_t TServerMethods1Client::AcilisReklamAdet()
 {
-    auto &cmd = command(FAcilisReklamAdetCommand, "AcilisReklamAdet", {}, {}, WT::Integer);
-    cmd.ExecuteUpdate();
-    return cmd.Parameter(0).GetInt32();
+    return call<std::int32_t>(FAcilisReklamAdetCommand, "AcilisReklamAdet");
 }
 
 TAcilisEkran *TServerMethods1Client::AcilisREklamVer(std::int32_t sira)
 {
-    auto &cmd = command(FAcilisREklamVerCommand, "AcilisREklamVer", {WT::Integer}, {}, WT::Object);
-    cmd.Parameter(0).SetInt32(sira);
-    cmd.ExecuteUpdate();
-    return objectResult<TAcilisEkran>(cmd, 1);
+    return call<TAcilisEkran *>(FAcilisREklamVerCommand, "AcilisREklamVer", sira);
 }
 
 TAcilisEkranlariki *TServerMethods1Client::AcilisEkranlarVer2()
 {
-    auto &cmd = command(FAcilisEkranlarVer2Command, "AcilisEkranlarVer2", {}, {}, WT::Object);
-    cmd.ExecuteUpdate();
-    return objectResult<TAcilisEkranlariki>(cmd, 0);
+    return call<TAcilisEkranlariki *>(FAcilisEkranlarVer2Command, "AcilisEkranlarVer2");
 }
 
 qv::TableReader *TServerMethods1Client::BalonGetir(std::unique_ptr<TSonucBilgisi> bil)
 {
-    auto &cmd = command(FBalonGetirCommand, "BalonGetir", {WT::Object}, {}, WT::Reader);
-    setObject(cmd.Parameter(0), std::move(bil));
-    cmd.ExecuteUpdate();
-    return cmd.Parameter(1).GetDBXReader();
+    return call<qv::TableReader *>(FBalonGetirCommand, "BalonGetir", std::move(bil));
 }
 
 std::int32_t TServerMethods1Client::MailGonserCari(const QString &idsi,
@@ -662,27 +587,24 @@ std::int32_t TServerMethods1Client::MailGonserCari(const QString &idsi,
                                                    const QString &mail,
                                                    const QString &kargoambar)
 {
-    auto &cmd = command(
-        FMailGonserCariCommand, "MailGonserCari", std::vector<WT>(16, WT::String), {}, WT::Integer);
-    setStrings(cmd,
-               {idsi,
-                baslik,
-                firmaadi,
-                adres1,
-                adres2,
-                ilce,
-                sehir,
-                telefon,
-                fax,
-                vd,
-                vn,
-                yetkili,
-                kullaniciadi,
-                sifre,
-                mail,
-                kargoambar});
-    cmd.ExecuteUpdate();
-    return cmd.Parameter(16).GetInt32();
+    return call<std::int32_t>(FMailGonserCariCommand,
+                              "MailGonserCari",
+                              idsi,
+                              baslik,
+                              firmaadi,
+                              adres1,
+                              adres2,
+                              ilce,
+                              sehir,
+                              telefon,
+                              fax,
+                              vd,
+                              vn,
+                              yetkili,
+                              kullaniciadi,
+                              sifre,
+                              mail,
+                              kargoambar);
 }
 
 std::int32_t TServerMethods1Client::MailGonserCariNormal(const QString &idsi,
@@ -703,52 +625,35 @@ std::int32_t TServerMethods1Client::MailGonserCariNormal(const QString &idsi,
                                                          const QString &kargoambar,
                                                          const QString &konu)
 {
-    auto &cmd = command(FMailGonserCariNormalCommand,
-                        "MailGonserCariNormal",
-                        std::vector<WT>(17, WT::String),
-                        {},
-                        WT::Integer);
-    setStrings(cmd,
-               {idsi,
-                baslik,
-                firmaadi,
-                adres1,
-                adres2,
-                ilce,
-                sehir,
-                telefon,
-                fax,
-                vd,
-                vn,
-                yetkili,
-                kullaniciadi,
-                sifre,
-                mail,
-                kargoambar,
-                konu});
-    cmd.ExecuteUpdate();
-    return cmd.Parameter(17).GetInt32();
+    return call<std::int32_t>(FMailGonserCariNormalCommand,
+                              "MailGonserCariNormal",
+                              idsi,
+                              baslik,
+                              firmaadi,
+                              adres1,
+                              adres2,
+                              ilce,
+                              sehir,
+                              telefon,
+                              fax,
+                              vd,
+                              vn,
+                              yetkili,
+                              kullaniciadi,
+                              sifre,
+                              mail,
+                              kargoambar,
+                              konu);
 }
 
 TMobilCariBilgisi *TServerMethods1Client::MobilCariBilgisiGetir(std::int32_t sirano,
                                                                 const QString &_idsi)
 {
-    auto &cmd = command(FMobilCariBilgisiGetirCommand,
-                        "MobilCariBilgisiGetir",
-                        {WT::Integer, WT::String},
-                        {},
-                        WT::Object);
-    cmd.Parameter(0).SetInt32(sirano);
-    cmd.Parameter(1).SetWideString(_idsi);
-    cmd.ExecuteUpdate();
-    return objectResult<TMobilCariBilgisi>(cmd, 2);
+    return call<TMobilCariBilgisi *>(
+        FMobilCariBilgisiGetirCommand, "MobilCariBilgisiGetir", sirano, _idsi);
 }
 
 QIODevice *TServerMethods1Client::ResimVer5(std::int32_t stokno, std::int64_t &boy)
 {
-    auto &cmd = command(FResimVer5Command, "ResimVer5", {WT::Integer}, {WT::Int64}, WT::Stream);
-    cmd.Parameter(0).SetInt32(stokno);
-    cmd.ExecuteUpdate();
-    boy = cmd.Parameter(1).GetInt64();
-    return cmd.Parameter(2).GetStream();
+    return call<QIODevice *>(FResimVer5Command, "ResimVer5", stokno, out(boy));
 }

@@ -179,6 +179,10 @@ public:
     QIODevice *ResimVer5(std::int32_t stokno, std::int64_t &boy);
 
 private:
+    // Runs a method on its command slot with these arguments (proxim.cpp).
+    template<class R, class... Args>
+    R call(std::unique_ptr<qv::DBXCommand> &slot, const char *method, Args &&...args);
+
     std::unique_ptr<qv::DBXCommand> FBuyukGetirCommand;
     std::unique_ptr<qv::DBXCommand> FStokAraGetirCommand;
     std::unique_ptr<qv::DBXCommand> FYenilerVer2Command;

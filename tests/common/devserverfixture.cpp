@@ -3,20 +3,13 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QRegularExpression>
-#include <QTcpServer>
 
-#include <cerrno>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace qvtest {
 
@@ -46,45 +39,18 @@ DevServer::DevServer(const QStringList &extraArgs)
         args += {QStringLiteral("--seed-stock"), QStringLiteral("500")};
 
     const std::string program = executable().toStdString();
-    std::vector<std::string> argStore{program};
+    std::vector<std::string> argText;
     for (const QString &a : args)
-        argStore.push_back(a.toStdString());
-    std::vector<char *> argv;
-    for (std::string &a : argStore)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        throw std::runtime_error("dev server: no pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
-    pid_t pid = -1;
-    const int rc = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    if (rc != 0) {
-        ::close(fds[0]);
-        throw std::runtime_error("dev server did not start: " + program);
+        argText.push_back(a.toStdString());
+    try {
+        m_process = std::make_unique<qvchild::ChildProcess>(
+            program,
+            argText,
+            std::map<std::string, std::string>{},
+            qvchild::ChildProcess::Capture::StdoutAndStderr);
+    } catch (const std::exception &e) {
+        throw std::runtime_error(std::string("dev server did not start: ") + e.what());
     }
-    m_pid = pid;
-    m_reader = std::thread([this, fd = fds[0]] {
-        char buffer[4096];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n > 0) {
-                std::lock_guard lock(m_logMutex);
-                m_output.append(buffer, std::size_t(n));
-            } else if (n < 0 && errno == EINTR) {
-                continue;
-            } else {
-                break; // the server and every child of it have closed the pipe
-            }
-        }
-        ::close(fd);
-    });
 
     // The server prints "listening on <address>:<port>" once it accepts calls.
     static const QRegularExpression re(QStringLiteral("listening on [^\\s:]+:(\\d+)"));
@@ -104,47 +70,22 @@ DevServer::DevServer(const QStringList &extraArgs)
         ::usleep(10000);
     }
     stop();
-    if (m_reader.joinable())
-        m_reader.join();
     throw std::runtime_error("dev server did not come up: " + log().toStdString());
 }
 
 DevServer::~DevServer()
 {
     stop();
-    if (m_reader.joinable())
-        m_reader.join();
-}
-
-bool DevServer::waitForExit(int timeoutMs) const
-{
-    if (m_pid <= 0 || m_exited)
-        return true;
-    QDeadlineTimer deadline(timeoutMs);
-    for (;;) {
-        int status = 0;
-        const pid_t r = ::waitpid(m_pid, &status, WNOHANG);
-        if (r == m_pid || (r < 0 && errno == ECHILD)) {
-            m_exited = true;
-            m_status = status;
-            return true;
-        }
-        if (deadline.hasExpired())
-            return false;
-        ::usleep(5000);
-    }
 }
 
 bool DevServer::running() const
 {
-    return m_pid > 0 && !waitForExit(0);
+    return m_process && m_process->running();
 }
 
 int DevServer::exitCode() const
 {
-    if (m_pid <= 0 || !waitForExit(0) || !WIFEXITED(m_status))
-        return -1;
-    return WEXITSTATUS(m_status);
+    return m_process ? m_process->exitCode() : -1;
 }
 
 QString DevServer::databasePath() const
@@ -154,39 +95,27 @@ QString DevServer::databasePath() const
 
 QString DevServer::log() const
 {
-    // Once the server has ended, its last words are in the pipe: read them all.
-    if (!running() && m_reader.joinable())
-        m_reader.join();
-    std::lock_guard lock(m_logMutex);
-    return QString::fromUtf8(m_output.data(), qsizetype(m_output.size()));
+    if (!m_process)
+        return {};
+    const std::string text = m_process->output();
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 void DevServer::kill()
 {
-    if (running()) {
-        ::kill(m_pid, SIGKILL);
-        waitForExit(5000);
-    }
+    if (m_process)
+        m_process->kill();
 }
 
 void DevServer::stop()
 {
-    if (running()) {
-        ::kill(m_pid, SIGTERM);
-        if (!waitForExit(10000)) {
-            ::kill(m_pid, SIGKILL);
-            waitForExit(5000);
-        }
-    }
+    if (m_process)
+        m_process->stop();
 }
 
 std::uint16_t closedPort()
 {
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    const auto p = s.serverPort();
-    s.close();
-    return p;
+    return qvchild::freePort();
 }
 
 } // namespace qvtest

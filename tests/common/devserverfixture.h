@@ -3,14 +3,14 @@
 // Starts the real development server executable on a free loopback port with
 // a fresh temporary database, and stops it again.
 
+#include "childprocess.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <cstdint>
-#include <mutex>
-#include <string>
-#include <thread>
+#include <memory>
 
 namespace qvtest {
 
@@ -26,7 +26,7 @@ public:
     std::uint16_t webPort() const { return m_webPort; } // the web-site stand-in; 0 when none
     QString databasePath() const;
     QString log() const; // what the server wrote so far
-    qint64 pid() const { return m_pid > 0 ? m_pid : 0; }
+    qint64 pid() const { return m_process ? m_process->pid() : 0; }
 
     void kill();          // drops every connection at once
     void stop();          // SIGTERM and wait
@@ -35,21 +35,8 @@ public:
     static QString executable();
 
 private:
-    // Reaps the child if it has ended; with timeoutMs > 0 waits that long.
-    bool waitForExit(int timeoutMs) const;
-
     QTemporaryDir m_dir;
-    // A plain posix_spawn, not QProcess: Qt starts children with a clone that
-    // shares our memory until exec, which corrupts ThreadSanitizer's state of
-    // the calling thread (its later locks go unseen).
-    int m_pid = -1;
-    mutable bool m_exited = false;
-    mutable int m_status = 0;
-    // Drains the server's stdout and stderr as it writes, so that a chatty
-    // server never blocks on a full pipe.
-    mutable std::thread m_reader;
-    mutable std::mutex m_logMutex;
-    std::string m_output;
+    std::unique_ptr<qvchild::ChildProcess> m_process;
     std::uint16_t m_port = 0;
     std::uint16_t m_webPort = 0;
 };
