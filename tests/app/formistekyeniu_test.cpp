@@ -59,9 +59,8 @@ TEST(Tformistekyeni, ShowsTheRequestFormSendsItAndCloses)
     ASSERT_TRUE(loaded.has_value());
     EXPECT_TRUE(*loaded);
     // The blank user name travels encoded, as a browser sends it.
-    EXPECT_TRUE(server.log().contains(
-        QStringLiteral("GET /formmailgonder.aspx?carino=0&kullanici=%20&id=TEST-PC-1")))
-        << server.log().toStdString();
+    const QString get = QStringLiteral("GET /formmailgonder.aspx?carino=0&kullanici=%20&id=TEST-PC-1");
+    EXPECT_TRUE(server.waitForLog(get).contains(get)) << server.log().toStdString();
     EXPECT_EQ(runScript(sitem, QStringLiteral("document.forms[0].elements['id'].value")).toString(),
               QStringLiteral("TEST-PC-1"));
 
@@ -76,6 +75,7 @@ TEST(Tformistekyeni, ShowsTheRequestFormSendsItAndCloses)
     EXPECT_TRUE(*sent);
     EXPECT_EQ(runScript(sitem, QStringLiteral("document.getElementById('tesekkur') !== null")),
               QVariant(true));
+    ASSERT_TRUE(server.syncLog());
     EXPECT_TRUE(server.log().contains(QStringLiteral("POST /formmailgonder.aspx")));
     EXPECT_TRUE(server.log().contains(QStringLiteral(" stored")));
 

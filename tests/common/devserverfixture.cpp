@@ -4,7 +4,9 @@
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QTcpSocket>
 
+#include <atomic>
 #include <cerrno>
 #include <stdexcept>
 #include <string>
@@ -88,7 +90,7 @@ DevServer::DevServer(const QStringList &extraArgs)
 
     // The server prints "listening on <address>:<port>" once it accepts calls.
     static const QRegularExpression re(QStringLiteral("listening on [^\\s:]+:(\\d+)"));
-    QDeadlineTimer deadline(60000);
+    QDeadlineTimer deadline(120000);
     while (!deadline.hasExpired()) {
         const QString text = log();
         const auto m = re.match(text);
@@ -161,11 +163,40 @@ QString DevServer::log() const
     return QString::fromUtf8(m_output.data(), qsizetype(m_output.size()));
 }
 
+QString DevServer::waitForLog(const QString &text, qsizetype from, int timeoutMs) const
+{
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        const bool ended = !running(); // then log() has all it will ever have
+        const QString part = log().mid(from);
+        if (part.contains(text) || ended || deadline.hasExpired())
+            return part;
+        ::usleep(10000);
+    }
+}
+
+bool DevServer::syncLog() const
+{
+    static std::atomic<int> markers{0};
+    const QByteArray target = "/qvtest-sync-" + QByteArray::number(++markers);
+    const qsizetype from = log().size();
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, m_webPort);
+    if (!socket.waitForConnected(30000))
+        return false;
+    socket.write("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    // The reply comes after the line was written; the wait below covers the pipe.
+    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(30000))
+        socket.readAll();
+    const QString line = QStringLiteral("web GET ") + QString::fromLatin1(target) + QLatin1Char(' ');
+    return waitForLog(line, from).contains(line);
+}
+
 void DevServer::kill()
 {
     if (running()) {
         ::kill(m_pid, SIGKILL);
-        waitForExit(5000);
+        waitForExit(30000);
     }
 }
 
@@ -173,9 +204,10 @@ void DevServer::stop()
 {
     if (running()) {
         ::kill(m_pid, SIGTERM);
-        if (!waitForExit(10000)) {
+        // A busy machine may take its time; the bounds only catch a hang.
+        if (!waitForExit(60000)) {
             ::kill(m_pid, SIGKILL);
-            waitForExit(5000);
+            waitForExit(30000);
         }
     }
 }

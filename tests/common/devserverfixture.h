@@ -26,6 +26,14 @@ public:
     std::uint16_t webPort() const { return m_webPort; } // the web-site stand-in; 0 when none
     QString databasePath() const;
     QString log() const; // what the server wrote so far
+    // A line reaches us through a pipe a moment after the reply it belongs
+    // to. Waits until the log from `from` on holds `text` and returns that
+    // part, or what came of it within timeoutMs.
+    QString waitForLog(const QString &text, qsizetype from = 0, int timeoutMs = 30000) const;
+    // Waits until every call answered so far has its line in the log: the
+    // server logs each request before it answers, all into one stream, so
+    // once a marker request of ours is in, everything before it is too.
+    bool syncLog() const;
     qint64 pid() const { return m_pid > 0 ? m_pid : 0; }
 
     void kill();          // drops every connection at once
