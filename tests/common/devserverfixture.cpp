@@ -12,9 +12,12 @@
 #include <string>
 #include <vector>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -212,13 +215,38 @@ void DevServer::stop()
     }
 }
 
+ReservedPort::ReservedPort()
+{
+    // No SO_REUSEADDR: with it another socket could bind the port as well.
+    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+        || ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        throw std::runtime_error("no loopback port to reserve");
+    m_port = ntohs(address.sin_port);
+}
+
+ReservedPort::~ReservedPort()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool ReservedPort::listenWith(QTcpServer &server)
+{
+    if (m_fd < 0 || ::listen(m_fd, SOMAXCONN) != 0 || !server.setSocketDescriptor(m_fd))
+        return false;
+    m_fd = -1; // the server's now
+    return true;
+}
+
 std::uint16_t closedPort()
 {
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    const auto p = s.serverPort();
-    s.close();
-    return p;
+    static const ReservedPort reserved;
+    return reserved.port();
 }
 
 } // namespace qvtest

@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+class QTcpServer;
+
 namespace qvtest {
 
 class DevServer
@@ -62,7 +64,27 @@ private:
     std::uint16_t m_webPort = 0;
 };
 
-// A loopback port nothing listens on (bound, then released).
+// A loopback port that refuses connections while this lives: bound, not
+// listening and not shared, so that no other program (a dev server of a test
+// running beside this one) can take it meanwhile.
+class ReservedPort
+{
+public:
+    ReservedPort();
+    ~ReservedPort();
+    ReservedPort(const ReservedPort &) = delete;
+    ReservedPort &operator=(const ReservedPort &) = delete;
+
+    std::uint16_t port() const { return m_port; }
+    // Starts listening on the port and hands the socket to the server.
+    bool listenWith(QTcpServer &server);
+
+private:
+    int m_fd = -1;
+    std::uint16_t m_port = 0;
+};
+
+// A loopback port nothing listens on, the same one for the whole program.
 std::uint16_t closedPort();
 
 } // namespace qvtest
