@@ -64,7 +64,8 @@ TEST(Tformistekyeni, ShowsTheRequestFormSendsItAndCloses)
     ASSERT_TRUE(loaded.has_value());
     EXPECT_TRUE(*loaded);
     // The blank user name travels encoded, as a browser sends it.
-    const QString get = QStringLiteral("GET /formmailgonder.aspx?carino=0&kullanici=%20&id=TEST-PC-1");
+    const QString get
+        = QStringLiteral("GET /formmailgonder.aspx?carino=0&kullanici=%20&id=TEST-PC-1");
     EXPECT_TRUE(server.waitForLog(get).contains(get)) << server.log().toStdString();
     EXPECT_EQ(runScript(sitem, QStringLiteral("document.forms[0].elements['id'].value")).toString(),
               QStringLiteral("TEST-PC-1"));

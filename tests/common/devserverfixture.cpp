@@ -191,7 +191,8 @@ bool DevServer::syncLog() const
     // The reply comes after the line was written; the wait below covers the pipe.
     while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(30000))
         socket.readAll();
-    const QString line = QStringLiteral("web GET ") + QString::fromLatin1(target) + QLatin1Char(' ');
+    const QString line
+        = QStringLiteral("web GET ") + QString::fromLatin1(target) + QLatin1Char(' ');
     return waitForLog(line, from).contains(line);
 }
 
