@@ -36,11 +36,12 @@ QLabel *heading(const QString &text, QWidget *parent)
 
 Tkullanicikayit::Tkullanicikayit(QWidget *owner,
                                  const TSonucBilgisi &bilgi,
-                                 const qv::SQLConnection &bag)
+                                 const qv::SQLConnection &bag,
+                                 const MachineFacts &facts)
     : QDialog(owner)
     , con(bag.clone())
     , Bilgim(std::make_unique<TSonucBilgisi>())
-    , idsi(MachineId())
+    , idsi(MachineId(facts))
 {
     Bilgim->Kopyala(bilgi);
     setObjectName(QStringLiteral("kullanicikayit"));

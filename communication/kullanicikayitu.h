@@ -4,6 +4,8 @@
 // details registered for this computer, types the user name, the wished
 // password and a mail address, and the server passes the request on.
 
+#include "machinefacts.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -28,8 +30,11 @@ public:
     enum Durum { YeniKullanici = 0, MevcutKullanici = 1 };
 
     // bag is only cloned; bilgi is copied. Fills the company details from
-    // the server before it returns.
-    Tkullanicikayit(QWidget *owner, const TSonucBilgisi &bilgi, const qv::SQLConnection &bag);
+    // the server before it returns. The machine identity comes from facts.
+    Tkullanicikayit(QWidget *owner,
+                    const TSonucBilgisi &bilgi,
+                    const qv::SQLConnection &bag,
+                    const MachineFacts &facts = systemMachineFacts());
     ~Tkullanicikayit() override;
 
     void Button2Click(); // "Gönder"

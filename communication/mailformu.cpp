@@ -59,11 +59,14 @@ QString CommaText(const QStringList &lines)
     return parts.join(QLatin1Char(','));
 }
 
-Tmailform::Tmailform(QWidget *owner, const TSonucBilgisi &bilgi, const qv::SQLConnection &bag)
+Tmailform::Tmailform(QWidget *owner,
+                     const TSonucBilgisi &bilgi,
+                     const qv::SQLConnection &bag,
+                     const MachineFacts &facts)
     : QDialog(owner)
     , con(bag.clone())
     , Bilgim(std::make_unique<TSonucBilgisi>())
-    , idsi(MachineId())
+    , idsi(MachineId(facts))
 {
     Bilgim->Kopyala(bilgi);
     setObjectName(QStringLiteral("mailform"));

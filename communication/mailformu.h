@@ -3,6 +3,8 @@
 // The mail window: a subject and a free text go to the server, which sends
 // them on as an e-mail with the company details registered for this computer.
 
+#include "machinefacts.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -33,8 +35,12 @@ class Tmailform : public QDialog
     Q_OBJECT
 
 public:
-    // bag is only cloned; bilgi is copied.
-    Tmailform(QWidget *owner, const TSonucBilgisi &bilgi, const qv::SQLConnection &bag);
+    // bag is only cloned; bilgi is copied. The machine identity comes from
+    // facts.
+    Tmailform(QWidget *owner,
+              const TSonucBilgisi &bilgi,
+              const qv::SQLConnection &bag,
+              const MachineFacts &facts = systemMachineFacts());
     ~Tmailform() override;
 
     void Button2Click(); // "Gönder"

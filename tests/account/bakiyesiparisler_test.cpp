@@ -10,7 +10,6 @@
 #include "proxim.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,7 +21,6 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -144,15 +142,8 @@ protected:
         return n;
     }
 
-    // Waits until a call made after everything else has reached the log.
-    void syncLog()
-    {
-        const int before = callsOf(*server, QStringLiteral("CariDurumVer"));
-        direct([](TServerMethods1Client &p) { p.CariDurumVer(1001); });
-        QDeadlineTimer deadline(10000);
-        while (callsOf(*server, QStringLiteral("CariDurumVer")) <= before && !deadline.hasExpired())
-            QThread::msleep(10);
-    }
+    // Waits until every call so far has reached the log.
+    static void syncLog() { ASSERT_TRUE(server->syncLog()); }
 
     Tbakiyesiparisler *embed(TSonucBilgisi &bilgi)
     {

@@ -87,7 +87,7 @@ protected:
             // Run it for real, to see that the saved file is a working program.
             QProcess p;
             p.start(path, args);
-            if (!p.waitForFinished(10000))
+            if (!p.waitForFinished(60000))
                 return false;
             output = QString::fromUtf8(p.readAllStandardOutput());
             return p.exitCode() == 0;
@@ -156,6 +156,7 @@ TEST_F(TdosyaindirDownload, SavesStartsSilentlyAndEnds)
     EXPECT_EQ(barMaximum, 327680);
     EXPECT_EQ(barValue, 327680);
     // Showing and activating the window started one download, not two.
+    ASSERT_TRUE(server.syncLog());
     EXPECT_EQ(server.log().count(QStringLiteral("web GET /QuorvelSetup.exe")), 1);
 }
 

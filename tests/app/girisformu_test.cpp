@@ -738,7 +738,7 @@ TEST_F(MainWindowLogin, StartupContentFillsTheHeaderOnTheUiThread)
     form->StartStartupContent();
     // The step runs in the background and hands the labels over.
     EXPECT_TRUE(QTest::qWaitFor(
-        [this] { return form->kullanicilbl->text() == QStringLiteral("BAYI2"); }, 10000));
+        [this] { return form->kullanicilbl->text() == QStringLiteral("BAYI2"); }, 60000));
     EXPECT_EQ(form->cariadilbl->text(), QStringLiteral("ÖRNEK OTO"));
     EXPECT_TRUE(QTest::qWaitFor([this] { return !form->startupContentRunning(); }, 60000));
 }

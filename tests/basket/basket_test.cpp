@@ -217,7 +217,7 @@ TEST_F(Basket, ShowingLoadsTheServersBasketAndItsWarning)
     c.open();
     const QString warning
         = TServerMethods1Client(c.DBXConnection_()).CariVadeGunGecmismiBul(form().sbilgi->CARINO());
-    EXPECT_TRUE(qvtest::waitUntil([&] { return form().lbluyarbakiye->text() == warning; }, 20000));
+    EXPECT_TRUE(qvtest::waitUntil([&] { return form().lbluyarbakiye->text() == warning; }));
 }
 
 TEST_F(Basket, MarksGoToTheServerLineByLine)

@@ -266,8 +266,8 @@ TEST_F(Catalogue, CampaignItemsAlwaysReadAsCampaignPrices)
     const std::size_t rows = form().kampstok->recordCount();
     EXPECT_EQ(w->caption(form().skampanyali),
               QString::number(rows) + QStringLiteral("=Kampanyalı"));
-    if (rows == 0)
-        GTEST_SKIP() << "no campaign items for the demo dealer";
+    // The seed is fixed, and it gives the demo dealer campaign items.
+    ASSERT_GT(rows, 0u) << "no campaign items for the demo dealer";
     form().cxkampanyali->setFocusedRow(0);
     answerDialogs({[](QDialog &d) {
         Tstokayarinti &s = asStock(d);

@@ -217,7 +217,7 @@ void ChildProcess::kill()
 {
     if (running()) {
         ::kill(m_pid, SIGKILL);
-        waitForExit(5000);
+        waitForExit(30000);
     }
 }
 
@@ -225,7 +225,8 @@ void ChildProcess::stop()
 {
     if (running()) {
         ::kill(m_pid, SIGTERM);
-        if (!waitForExit(10000))
+        // A busy machine may take its time; the bound only catches a hang.
+        if (!waitForExit(60000))
             kill();
     }
 }

@@ -53,7 +53,7 @@ public:
     int wait(int timeoutMs);
 
     void kill(); // SIGKILL: drops every connection at once
-    void stop(); // SIGTERM, and SIGKILL when it has not ended after 10 s
+    void stop(); // SIGTERM, and SIGKILL when it has not ended after 60 s
 
     // The next line of the captured output without its newline; false at its
     // end or after timeoutMs.

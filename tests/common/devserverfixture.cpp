@@ -3,12 +3,18 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 
+#include <atomic>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace qvtest {
@@ -54,7 +60,7 @@ DevServer::DevServer(const QStringList &extraArgs)
 
     // The server prints "listening on <address>:<port>" once it accepts calls.
     static const QRegularExpression re(QStringLiteral("listening on [^\\s:]+:(\\d+)"));
-    QDeadlineTimer deadline(60000);
+    QDeadlineTimer deadline(120000);
     while (!deadline.hasExpired()) {
         const QString text = log();
         const auto m = re.match(text);
@@ -101,6 +107,36 @@ QString DevServer::log() const
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
+QString DevServer::waitForLog(const QString &text, qsizetype from, int timeoutMs) const
+{
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        const bool ended = !running(); // then log() has all it will ever have
+        const QString part = log().mid(from);
+        if (part.contains(text) || ended || deadline.hasExpired())
+            return part;
+        ::usleep(10000);
+    }
+}
+
+bool DevServer::syncLog() const
+{
+    static std::atomic<int> markers{0};
+    const QByteArray target = "/qvtest-sync-" + QByteArray::number(++markers);
+    const qsizetype from = log().size();
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, m_webPort);
+    if (!socket.waitForConnected(30000))
+        return false;
+    socket.write("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    // The reply comes after the line was written; the wait below covers the pipe.
+    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(30000))
+        socket.readAll();
+    const QString line
+        = QStringLiteral("web GET ") + QString::fromLatin1(target) + QLatin1Char(' ');
+    return waitForLog(line, from).contains(line);
+}
+
 void DevServer::kill()
 {
     if (m_process)
@@ -113,9 +149,38 @@ void DevServer::stop()
         m_process->stop();
 }
 
+ReservedPort::ReservedPort()
+{
+    // No SO_REUSEADDR: with it another socket could bind the port as well.
+    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+        || ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        throw std::runtime_error("no loopback port to reserve");
+    m_port = ntohs(address.sin_port);
+}
+
+ReservedPort::~ReservedPort()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool ReservedPort::listenWith(QTcpServer &server)
+{
+    if (m_fd < 0 || ::listen(m_fd, SOMAXCONN) != 0 || !server.setSocketDescriptor(m_fd))
+        return false;
+    m_fd = -1; // the server's now
+    return true;
+}
+
 std::uint16_t closedPort()
 {
-    return qvchild::freePort();
+    static const ReservedPort reserved;
+    return reserved.port();
 }
 
 } // namespace qvtest

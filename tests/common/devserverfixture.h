@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <memory>
 
+class QTcpServer;
+
 namespace qvtest {
 
 class DevServer
@@ -26,6 +28,14 @@ public:
     std::uint16_t webPort() const { return m_webPort; } // the web-site stand-in; 0 when none
     QString databasePath() const;
     QString log() const; // what the server wrote so far
+    // A line reaches us through a pipe a moment after the reply it belongs
+    // to. Waits until the log from `from` on holds `text` and returns that
+    // part, or what came of it within timeoutMs.
+    QString waitForLog(const QString &text, qsizetype from = 0, int timeoutMs = 30000) const;
+    // Waits until every call answered so far has its line in the log: the
+    // server logs each request before it answers, all into one stream, so
+    // once a marker request of ours is in, everything before it is too.
+    bool syncLog() const;
     qint64 pid() const { return m_process ? m_process->pid() : 0; }
 
     void kill();          // drops every connection at once
@@ -41,7 +51,27 @@ private:
     std::uint16_t m_webPort = 0;
 };
 
-// A loopback port nothing listens on (bound, then released).
+// A loopback port that refuses connections while this lives: bound, not
+// listening and not shared, so that no other program (a dev server of a test
+// running beside this one) can take it meanwhile.
+class ReservedPort
+{
+public:
+    ReservedPort();
+    ~ReservedPort();
+    ReservedPort(const ReservedPort &) = delete;
+    ReservedPort &operator=(const ReservedPort &) = delete;
+
+    std::uint16_t port() const { return m_port; }
+    // Starts listening on the port and hands the socket to the server.
+    bool listenWith(QTcpServer &server);
+
+private:
+    int m_fd = -1;
+    std::uint16_t m_port = 0;
+};
+
+// A loopback port nothing listens on, the same one for the whole program.
 std::uint16_t closedPort();
 
 } // namespace qvtest

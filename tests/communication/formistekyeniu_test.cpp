@@ -13,16 +13,21 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <unistd.h>
 
 namespace {
 
-// Waits for the next page load of the view; nullopt when none ended in time.
-std::optional<bool> waitForLoad(QWebEngineView *view)
+// Runs start, then waits for the next page load of the view; nullopt when
+// none ended in time. The watch begins before start: a load that start set
+// off may end while start itself still runs the event loop.
+std::optional<bool> waitForLoad(QWebEngineView *view, const std::function<void()> &start = {})
 {
     std::optional<bool> result;
     auto c = QObject::connect(view, &QWebEngineView::loadFinished, [&](bool ok) { result = ok; });
+    if (start)
+        start();
     QDeadlineTimer deadline(60000);
     while (!result && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -59,23 +64,25 @@ TEST(Tformistekyeni, ShowsTheRequestFormSendsItAndCloses)
     ASSERT_TRUE(loaded.has_value());
     EXPECT_TRUE(*loaded);
     // The blank user name travels encoded, as a browser sends it.
-    EXPECT_TRUE(server.log().contains(
-        QStringLiteral("GET /formmailgonder.aspx?carino=0&kullanici=%20&id=TEST-PC-1")))
-        << server.log().toStdString();
+    const QString get
+        = QStringLiteral("GET /formmailgonder.aspx?carino=0&kullanici=%20&id=TEST-PC-1");
+    EXPECT_TRUE(server.waitForLog(get).contains(get)) << server.log().toStdString();
     EXPECT_EQ(runScript(sitem, QStringLiteral("document.forms[0].elements['id'].value")).toString(),
               QStringLiteral("TEST-PC-1"));
 
-    runScript(sitem,
-              QStringLiteral("var f = document.forms[0];"
-                             "f.elements['FIRMAADI'].value = 'ÖZ TİCARET';"
-                             "f.elements['TELEFON'].value = '0212 555';"
-                             "f.elements['YETKILI'].value = 'Ali';"
-                             "f.submit(); true"));
-    const auto sent = waitForLoad(sitem);
-    ASSERT_TRUE(sent.has_value());
+    const auto sent = waitForLoad(sitem, [sitem] {
+        runScript(sitem,
+                  QStringLiteral("var f = document.forms[0];"
+                                 "f.elements['FIRMAADI'].value = 'ÖZ TİCARET';"
+                                 "f.elements['TELEFON'].value = '0212 555';"
+                                 "f.elements['YETKILI'].value = 'Ali';"
+                                 "f.submit(); true"));
+    });
+    ASSERT_TRUE(sent.has_value()) << server.log().toStdString();
     EXPECT_TRUE(*sent);
     EXPECT_EQ(runScript(sitem, QStringLiteral("document.getElementById('tesekkur') !== null")),
               QVariant(true));
+    ASSERT_TRUE(server.syncLog());
     EXPECT_TRUE(server.log().contains(QStringLiteral("POST /formmailgonder.aspx")));
     EXPECT_TRUE(server.log().contains(QStringLiteral(" stored")));
 

@@ -11,6 +11,7 @@
 #include "machinefacts.h"
 #include "messageseam.h"
 #include "mobilstokunit.h"
+#include "testmachine.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -49,9 +50,7 @@ class PasswordRequest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        machine = MachineId();
-        if (machine.isEmpty())
-            return;
+        machine = MachineId(testMachine);
         server = new qvtest::DevServer(
             {QStringLiteral("--register-machine"), machine + QStringLiteral("=BAYI1")});
         db = new qv::DevDatabase(qv::DevDatabaseOptions{server->databasePath()});
@@ -66,8 +65,6 @@ protected:
 
     void SetUp() override
     {
-        if (!server)
-            GTEST_SKIP() << "this computer has no machine identity";
         qv::MessageSeam::clear();
         qv::MessageSeam::setAutoAnswer(qv::mrOk);
         usePort(server->port());
@@ -91,7 +88,7 @@ protected:
 
     void open()
     {
-        form = std::make_unique<Tkullanicikayit>(nullptr, record, bag);
+        form = std::make_unique<Tkullanicikayit>(nullptr, record, bag, testMachine);
         form->show();
         form->activateWindow();
     }
@@ -111,6 +108,7 @@ protected:
             edit(r.field)->setText(QStringLiteral("x"));
     }
 
+    static inline const qvtest::TestMachine testMachine{};
     static QString machine;
     static qvtest::DevServer *server;
     static qv::DevDatabase *db;

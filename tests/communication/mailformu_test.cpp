@@ -12,6 +12,7 @@
 #include "messageseam.h"
 #include "mobilstokunit.h"
 #include "sqlutil.h"
+#include "testmachine.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -20,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -82,9 +84,7 @@ class MailWindow : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        machine = MachineId();
-        if (machine.isEmpty())
-            return;
+        machine = MachineId(testMachine);
         server = new qvtest::DevServer(
             {QStringLiteral("--register-machine"), machine + QStringLiteral("=BAYI1")});
         db = new qv::DevDatabase(qv::DevDatabaseOptions{server->databasePath()});
@@ -99,8 +99,6 @@ protected:
 
     void SetUp() override
     {
-        if (!server)
-            GTEST_SKIP() << "this computer has no machine identity";
         qv::MessageSeam::clear();
         qv::MessageSeam::setAutoAnswer(qv::mrOk);
         usePort(server->port());
@@ -123,7 +121,7 @@ protected:
     void open()
     {
         record.setADI(QStringLiteral("BAYI1"));
-        form = std::make_unique<Tmailform>(nullptr, record, bag);
+        form = std::make_unique<Tmailform>(nullptr, record, bag, testMachine);
         form->show();
         form->activateWindow();
     }
@@ -146,6 +144,7 @@ protected:
         ASSERT_TRUE(waitFor([this] { return gonder()->isEnabled(); }));
     }
 
+    static inline const qvtest::TestMachine testMachine{};
     static QString machine;
     static qvtest::DevServer *server;
     static qv::DevDatabase *db;
@@ -240,7 +239,10 @@ TEST_F(MailWindow, FailedCheckSendsNothing)
     const std::size_t before = qv::receivedMails(*db).size();
     baslik()->setText(QStringLiteral("Konu"));
     QTest::mouseClick(gonder(), Qt::LeftButton);
-    QTest::qWait(200); // room for a send that must not start
+    // A send the click started would have run its course once the background
+    // pool is idle and the completion it posted has been delivered.
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(60000));
+    QCoreApplication::processEvents();
     EXPECT_TRUE(gonder()->isEnabled());
     ASSERT_EQ(qv::MessageSeam::shown().size(), 1);
     EXPECT_EQ(qv::MessageSeam::shown()[0].text, QStringLiteral("Lütfen Konu Giriniz !"));

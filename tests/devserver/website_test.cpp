@@ -28,12 +28,13 @@ RawReply rawRequest(std::uint16_t port, const QByteArray &request)
 {
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-    if (!socket.waitForConnected(5000))
+    // The bounds only guard against a hang; the server closes after its reply.
+    if (!socket.waitForConnected(30000))
         return {};
     socket.write(request);
-    socket.waitForBytesWritten(5000);
+    socket.waitForBytesWritten(30000);
     QByteArray all;
-    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(10000))
+    while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(30000))
         all += socket.readAll();
     all += socket.readAll();
     RawReply r;
@@ -353,7 +354,8 @@ TEST(WebSiteExecutable, ServesBesideTheApplicationServer)
     const RawReply r = get(server.webPort(), "/QuorvelSetup.exe");
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(r.body.size(), 327680);
-    EXPECT_TRUE(server.log().contains(QStringLiteral("web GET /QuorvelSetup.exe")));
+    EXPECT_TRUE(server.waitForLog(QStringLiteral("web GET /QuorvelSetup.exe"))
+                    .contains(QStringLiteral("web GET /QuorvelSetup.exe")));
 }
 
 } // namespace

@@ -9,7 +9,6 @@
 #include "proxim.h"
 
 #include <QImage>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -156,13 +155,10 @@ TEST_F(DevServerTest, ManyConnectionsAtOnce)
 
 TEST_F(DevServerTest, OneLogLinePerCall)
 {
-    const QString before = server->log();
+    const qsizetype before = server->log().size();
     login(QStringLiteral("LOG-LINE-PROBE"));
-    QString after;
-    for (int i = 0; i < 50 && !after.contains(QStringLiteral("BuyukGetir")); ++i) {
-        QThread::msleep(20);
-        after = server->log().mid(before.size());
-    }
+    ASSERT_TRUE(server->syncLog());
+    const QString after = server->log().mid(before);
     EXPECT_EQ(after.count(QStringLiteral("BuyukGetir")), 1) << after.toStdString();
 }
 

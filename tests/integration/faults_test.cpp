@@ -173,6 +173,7 @@ struct FaultCase
     std::vector<QString> shown;
     Outcome outcome;
     std::chrono::milliseconds delay = 0ms;
+    std::chrono::milliseconds callTimeout = kCallTimeout;
 };
 
 std::ostream &operator<<(std::ostream &os, const FaultCase &c)
@@ -204,13 +205,15 @@ const std::vector<FaultCase> kCases = {
      {kNoReply},
      Outcome::After,
      2500ms},
+    // A call's time that the delay and a busy machine together cannot use up.
     {"DelayedWithinTheCall",
      Fault::Delay,
      "SepetEkle2",
      Action::AddLine,
      {},
      Outcome::After,
-     300ms},
+     300ms,
+     60000ms},
     {"RequestCutOff", Fault::CutRequest, "SepetEkle2", Action::AddLine, {kClosed}, Outcome::Before},
     {"ClosedMidReply",
      Fault::CloseMidReply,
@@ -289,7 +292,7 @@ protected:
         proxy->setFault(Fault::None);
         w = std::make_unique<qvtest::MainWindowOnServer>(*server, kMachine);
         qvtest::pointAt(*form().bagc, proxy->port());
-        form().bagc->callTimeout = kCallTimeout;
+        form().bagc->callTimeout = GetParam().callTimeout;
         carino = form().sbilgi->CARINO();
         qvtest::sql(*server,
                     QStringLiteral("DELETE FROM SEPET WHERE CARINO = ? AND SIPARISNO IS NULL"),
@@ -379,7 +382,7 @@ protected:
             form().sPageControl1->setCurrentWidget(form().ssepet);
             ASSERT_TRUE(w->idle());
             // The error box follows the completion.
-            qvtest::waitUntil([] { return !qv::MessageSeam::shown().isEmpty(); }, 5000);
+            qvtest::waitUntil([] { return !qv::MessageSeam::shown().isEmpty(); });
             EXPECT_TRUE(form().cxGrid2->isEnabled());
             EXPECT_TRUE(form().cxGrid2->attached());
             break;
@@ -540,7 +543,9 @@ TEST_P(ColumnsChange, PreviousOrdersKeepTheirFirstLayout)
         form.sPageControl1->setCurrentWidget(form.sstoklistesi);
         form.sPageControl1->setCurrentWidget(form.sonceki);
         ASSERT_TRUE(qvtest::waitUntil([&] { return !form.previousOrdersLoading(); }));
-        qvtest::waitUntil([] { return !qv::MessageSeam::shown().isEmpty(); }, 300);
+        // A failed load's message comes in the same hand-over as its end;
+        // anything that hand-over posted is delivered here.
+        QCoreApplication::processEvents();
     };
 
     show();

@@ -670,9 +670,7 @@ TEST_F(SecurityTest, TheLogKeepsNoPasswordAndNoLoginRecord)
         call([&](P &p) { return p.SepetHepsiniSil(nullptr); });
     } catch (const qv::Error &) {
     }
-    QString log = server->log().mid(start);
-    for (int i = 0; i < 250 && !log.contains(QStringLiteral("SepetHepsiniSil")); ++i)
-        log = server->log().mid(start);
+    const QString log = server->waitForLog(QStringLiteral("SepetHepsiniSil"), start);
     ASSERT_TRUE(log.contains(QStringLiteral("MailGonserCari"))) << log.toStdString();
     for (const QString &secret : {typed,
                                   asked,

@@ -5,6 +5,7 @@
 #include "messageseam.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QThread>
 #include <QThreadPool>
 
@@ -26,7 +27,9 @@ TEST(ApplicationExit, MessagesFromAPoolTaskDuringShutdownAreDropped)
         // The application waits for the pool once it has forgotten itself;
         // the task speaks exactly then, like a basket load failing on quit.
         QThreadPool::globalInstance()->start([&answer] {
-            while (QCoreApplication::instance())
+            // The bound only turns a hang into a failure below.
+            const QDeadlineTimer deadline(60000);
+            while (QCoreApplication::instance() && !deadline.hasExpired())
                 QThread::msleep(1);
             MessageSeam::showMessage(QStringLiteral("Sunucuya bağlanılamadı"));
             answer = MessageSeam::messageDialog(QStringLiteral("Tekrar denensin mi?"),

@@ -54,7 +54,8 @@ protected:
         return list;
     }
 
-    std::uint16_t port = qvtest::closedPort();
+    qvtest::ReservedPort reserved;
+    std::uint16_t port = reserved.port();
     SQLConnection connection;
 };
 
@@ -112,7 +113,7 @@ TEST_F(CheckConnectionTest, ServerReachableAtTheFourthAttempt)
     QTcpServer server;
     MessageSeam::setAnswerFunction([&](const DialogRecord &r) {
         if (r.plain && plainMessages().size() == 3)
-            server.listen(QHostAddress::LocalHost, port);
+            reserved.listenWith(server);
         return int(mrOk);
     });
     EXPECT_TRUE(checkInBackground(true));

@@ -160,7 +160,7 @@ TEST_F(DBGridFeatures, FooterCellsStayUnderTheirColumns)
     grid.setFooterVisible(true);
     grid.resize(250, 200); // narrower than the columns: the view scrolls
     grid.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid, 60000));
     QTableView *view = grid.view();
     const auto check = [&](const char *step) {
         for (int c = 0; c < grid.columnCount(); ++c) {
@@ -313,7 +313,7 @@ TEST_F(DBGridFeatures, EscapeResetsTypedText)
 TEST_F(DBGridFeatures, FocusedRowAndDoubleClickGiveDatasetRows)
 {
     grid.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid, 60000));
     grid.setColumnFilter(1, {QStringLiteral("TRW")}); // dataset rows 1 and 4
     grid.setFocusedRow(4);
     EXPECT_EQ(grid.focusedRow(), 4);
@@ -369,7 +369,7 @@ TEST_F(DBGridFeatures, PicturesAndCustomCellsArePainted)
     });
     grid.setColumnFilter(1, {QStringLiteral("TRW"), QStringLiteral("FEBI")}); // rows 1, 3, 4
     grid.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid, 60000));
     const QImage image = grid.view()->viewport()->grab().toImage();
     const auto at = [&](int row, int col, QPoint offset = {}) {
         const QRect r = grid.view()->visualRect(grid.proxy()->index(row, col));

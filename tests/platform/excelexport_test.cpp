@@ -343,8 +343,9 @@ TEST_F(ExcelExport, NumbersStayPlainUnderATurkishNumericLocale)
             turkish = name;
             break;
         }
-    if (!turkish)
-        GTEST_SKIP() << "no Turkish locale installed (localedef -i tr_TR -f UTF-8 tr_TR.UTF-8)";
+    // scripts/install-deps.sh generates it.
+    ASSERT_NE(turkish, nullptr)
+        << "no Turkish locale installed (localedef -i tr_TR -f UTF-8 tr_TR.UTF-8)";
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.1f", 1.5);
     EXPECT_STREQ(probe, "1,5"); // the locale really has a decimal comma
@@ -370,8 +371,8 @@ TEST_F(ExcelExport, NumbersStayPlainUnderATurkishNumericLocale)
 TEST_F(ExcelExport, LibreOfficeReadsTheNumbersBackUnderATurkishLocale)
 {
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty())
-        GTEST_SKIP() << "LibreOffice is not installed";
+    // scripts/install-deps.sh installs it (libreoffice-calc-nogui).
+    ASSERT_FALSE(soffice.isEmpty()) << "LibreOffice is not installed";
     const std::string before = std::setlocale(LC_NUMERIC, nullptr);
     std::setlocale(LC_NUMERIC, "tr_TR.UTF-8");
     const QString written = qv::ExportGridToExcelFile(grid, path(QStringLiteral("geri.xlsx")));

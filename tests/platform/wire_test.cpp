@@ -95,7 +95,7 @@ struct RawReply
 int connectLoopback(std::uint16_t port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    timeval tv{10, 0}; // only a guard against a hung test
+    timeval tv{60, 0}; // only a guard against a hung test
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;

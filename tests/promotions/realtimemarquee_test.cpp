@@ -90,7 +90,7 @@ bool waitFor(Pred pred)
     QElapsedTimer t;
     t.start();
     while (!pred()) {
-        if (t.elapsed() > 10000)
+        if (t.elapsed() > 60000) // only a bound against a hang
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(2);

@@ -197,10 +197,14 @@ TEST_F(Reports, EachPageKeepsItsRowsAndSwitchingFetchesNothing)
     const std::size_t stock = form->stok->recordCount();
     ASSERT_GT(stock, 0u);
 
+    // The log has the lines of the calls so far; then whatever the switches
+    // below call would be in it as well.
+    ASSERT_TRUE(server->syncLog());
     const int before = callsOf(*server, QStringLiteral("RaporAlinanSiparisler"))
                        + callsOf(*server, QStringLiteral("RaporEnCokSatilanStoklar"));
     form->cxPageControl1->setCurrentWidget(form->tabsiparis);
     form->cxPageControl1->setCurrentWidget(form->tabstok);
+    ASSERT_TRUE(server->syncLog());
     EXPECT_EQ(callsOf(*server, QStringLiteral("RaporAlinanSiparisler"))
                   + callsOf(*server, QStringLiteral("RaporEnCokSatilanStoklar")),
               before);

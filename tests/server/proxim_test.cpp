@@ -162,7 +162,7 @@ TEST(ProximDevServer, MethodsAnswerWithTheirShapes)
     try {
         dev = std::make_unique<qvtest::DevServer>();
     } catch (const std::exception &e) {
-        GTEST_SKIP() << "development server not available: " << e.what();
+        FAIL() << "development server not available: " << e.what();
     }
     qv::SQLConnection c;
     c.params()[QStringLiteral("HostName")] = QStringLiteral("127.0.0.1");
