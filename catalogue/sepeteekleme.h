@@ -52,6 +52,13 @@ public:
 
 private:
     QWidget *owner() const;
+    // The dialog on a list's row, adding what it accepts to the basket. The
+    // rate panel is for salespeople; showPrice sets the list's price, rates
+    // and texts.
+    void OpenListDialog(std::int32_t stokno,
+                        qv::Dataset &source,
+                        bool ratePanel,
+                        const std::function<void(Tstokayarinti &)> &showPrice);
 
     IPageHost &m_host;
     QWidget *m_page;
