@@ -91,6 +91,20 @@ BalanceLine lineAt(qv::Dataset &d, int row)
             d.asString(u"BARKOD")};
 }
 
+// Runs act on the focused line, if there is one; what it throws is shown.
+template<typename Act>
+void onFocusedLine(int row, qv::Dataset &d, Act act)
+{
+    if (row < 0)
+        return;
+    try {
+        const BalanceLine l = lineAt(d, row);
+        act(d, l);
+    } catch (const std::exception &e) {
+        qv::showDefaultError(e);
+    }
+}
+
 } // namespace
 
 Tbakiyesiparisler::Tbakiyesiparisler(QWidget *owner)
@@ -396,11 +410,7 @@ void Tbakiyesiparisler::Report(int changed, const QString &done, const QString &
 
 void Tbakiyesiparisler::B1Click()
 {
-    const int row = FocusedRow();
-    if (row < 0)
-        return;
-    try {
-        const BalanceLine l = lineAt(*bakiyesepet, row);
+    onFocusedLine(FocusedRow(), *bakiyesepet, [this](qv::Dataset &, const BalanceLine &l) {
         if (ask(QStringLiteral("Sipariş Bakiyesini Silmek İstiyor musunuz ?"), qv::mbNo, this)
             != qv::mrYes)
             return;
@@ -411,19 +421,12 @@ void Tbakiyesiparisler::B1Click()
                 copyOf(*bilgi), l.stokno, l.sirano, l.stokharNo, l.miktar, l.kalan, l.barkod);
         }
         BakiyeAlalim();
-    } catch (const std::exception &e) {
-        qv::showDefaultError(e);
-    }
+    });
 }
 
 void Tbakiyesiparisler::B2Click()
 {
-    const int row = FocusedRow();
-    if (row < 0)
-        return;
-    try {
-        qv::Dataset &d = *bakiyesepet;
-        const BalanceLine l = lineAt(d, row);
+    onFocusedLine(FocusedRow(), *bakiyesepet, [this](qv::Dataset &d, const BalanceLine &l) {
         const QString aciklama = d.asString(u"ACIKLAMA");
         const QString finish = d.asString(u"FINISHKOD");
         const QString marka = d.asString(u"MARKA");
@@ -460,19 +463,12 @@ void Tbakiyesiparisler::B2Click()
         Report(changed,
                QStringLiteral("Bakiye Değiştirildi !"),
                QStringLiteral("Bakiye Değiştirilemedi !"));
-    } catch (const std::exception &e) {
-        qv::showDefaultError(e);
-    }
+    });
 }
 
 void Tbakiyesiparisler::F1Click()
 {
-    const int row = FocusedRow();
-    if (row < 0)
-        return;
-    try {
-        qv::Dataset &d = *bakiyesepet;
-        const BalanceLine l = lineAt(d, row);
+    onFocusedLine(FocusedRow(), *bakiyesepet, [this](qv::Dataset &d, const BalanceLine &l) {
         const double iskonto = d.asFloat(u"INDIRIMORANI1");
         const double fiyat = d.asFloat(u"BIRIMFIYAT");
 
@@ -501,9 +497,7 @@ void Tbakiyesiparisler::F1Click()
         Report(changed,
                QStringLiteral("Fiyat Değiştirildi !"),
                QStringLiteral("Fiyat Değiştirilemedi !"));
-    } catch (const std::exception &e) {
-        qv::showDefaultError(e);
-    }
+    });
 }
 
 void Tbakiyesiparisler::Button1Click()
