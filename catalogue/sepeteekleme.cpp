@@ -175,63 +175,63 @@ void TSepeteEkleme::OpenBasketLineDialog(std::int32_t sirano)
 void TSepeteEkleme::AddToBasket(
     qv::Dataset &source, double quantity, double price, double d1, double d2, double d3, double d4)
 {
-    TSonucBilgisi &sbilgi = *m_host.loginRecord();
-    qv::SQLConnection &bagc = m_host.mainConnection();
-    auto copy = std::make_unique<TSonucBilgisi>();
-    copy->Kopyala(sbilgi);
-    if (!qv::CheckConnection(bagc, true))
-        return;
-    std::int32_t result = 0;
-    {
-        CloseWhenDone closing{bagc};
-        TServerMethods1Client proxy(bagc.DBXConnection_());
-        result = proxy.SepetEkle2(std::move(copy),
-                                  sbilgi.CARINO(),
-                                  source.asInteger(u"STOK_STOKNO"),
-                                  source.asString(u"BARKOD"),
-                                  source.asString(u"ADI"),
-                                  quantity,
-                                  double(source.asInteger(u"KDV")),
-                                  price,
-                                  d1,
-                                  sbilgi.Sirano(),
-                                  source.asInteger(u"K"),
-                                  d2,
-                                  d3,
-                                  d4);
-    }
-    if (result == 1)
-        reloadBasket();
+    SendBasketChange([&](TServerMethods1Client &proxy,
+                         std::unique_ptr<TSonucBilgisi> copy,
+                         const TSonucBilgisi &sbilgi) {
+        return proxy.SepetEkle2(std::move(copy),
+                                sbilgi.CARINO(),
+                                source.asInteger(u"STOK_STOKNO"),
+                                source.asString(u"BARKOD"),
+                                source.asString(u"ADI"),
+                                quantity,
+                                double(source.asInteger(u"KDV")),
+                                price,
+                                d1,
+                                sbilgi.Sirano(),
+                                source.asInteger(u"K"),
+                                d2,
+                                d3,
+                                d4);
+    });
 }
 
 void TSepeteEkleme::UpdateBasketLine(std::int32_t lineNo, double quantity, double price)
 {
+    qv::Dataset &sepet = basketLines();
+    // The line's own stored rates travel, whatever the dialog's boxes say.
+    SendBasketChange([&](TServerMethods1Client &proxy,
+                         std::unique_ptr<TSonucBilgisi> copy,
+                         const TSonucBilgisi &sbilgi) {
+        return proxy.SepetGuncelle2(std::move(copy),
+                                    sbilgi.CARINO(),
+                                    0,
+                                    sepet.asString(u"BARKOD"),
+                                    sepet.asString(u"STOKADI"),
+                                    quantity,
+                                    double(sepet.asInteger(u"KDV")),
+                                    price,
+                                    sepet.asFloat(u"INDIRIMORANI1"),
+                                    sbilgi.Sirano(),
+                                    lineNo,
+                                    sepet.asFloat(u"INDIRIMORANI2"),
+                                    sepet.asFloat(u"INDIRIMORANI3"),
+                                    sepet.asFloat(u"INDIRIMORANI4"));
+    });
+}
+
+void TSepeteEkleme::SendBasketChange(const BasketCall &call)
+{
     TSonucBilgisi &sbilgi = *m_host.loginRecord();
     qv::SQLConnection &bagc = m_host.mainConnection();
-    qv::Dataset &sepet = basketLines();
     auto copy = std::make_unique<TSonucBilgisi>();
     copy->Kopyala(sbilgi);
     if (!qv::CheckConnection(bagc, true))
         return;
-    // The line's own stored rates travel, whatever the dialog's boxes say.
     std::int32_t result = 0;
     {
         CloseWhenDone closing{bagc};
         TServerMethods1Client proxy(bagc.DBXConnection_());
-        result = proxy.SepetGuncelle2(std::move(copy),
-                                      sbilgi.CARINO(),
-                                      0,
-                                      sepet.asString(u"BARKOD"),
-                                      sepet.asString(u"STOKADI"),
-                                      quantity,
-                                      double(sepet.asInteger(u"KDV")),
-                                      price,
-                                      sepet.asFloat(u"INDIRIMORANI1"),
-                                      sbilgi.Sirano(),
-                                      lineNo,
-                                      sepet.asFloat(u"INDIRIMORANI2"),
-                                      sepet.asFloat(u"INDIRIMORANI3"),
-                                      sepet.asFloat(u"INDIRIMORANI4"));
+        result = call(proxy, std::move(copy), sbilgi);
     }
     if (result == 1)
         reloadBasket();
