@@ -3,7 +3,7 @@
 // which stand here as they were.
 #include "stockcolumns.h"
 
-#include <QString>
+#include "columnsexpect.h"
 
 #include <gtest/gtest.h>
 
@@ -142,11 +142,6 @@ void PrintTo(const Case &c, std::ostream *os)
     *os << c.name;
 }
 
-std::string text(const char16_t *s)
-{
-    return QString::fromUtf16(s).toStdString();
-}
-
 class StockColumns : public ::testing::TestWithParam<Case>
 {
 };
@@ -154,17 +149,7 @@ class StockColumns : public ::testing::TestWithParam<Case>
 TEST_P(StockColumns, AreTheColumnsTheGridHad)
 {
     const Case &c = GetParam();
-    const std::vector<qv::ColumnDef> got = stockColumns(c.grid);
-    ASSERT_EQ(got.size(), c.expected.size());
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        const qv::ColumnDef &e = c.expected[i];
-        SCOPED_TRACE("column " + std::to_string(i) + " " + text(e.field));
-        EXPECT_EQ(text(got[i].field), text(e.field));
-        EXPECT_EQ(text(got[i].caption), text(e.caption));
-        EXPECT_EQ(got[i].weight, e.weight);
-        EXPECT_EQ(got[i].shown, e.shown);
-        EXPECT_EQ(got[i].offered, e.offered);
-    }
+    qvtest::expectColumns(stockColumns(c.grid), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Grids,
