@@ -67,6 +67,44 @@ std::unique_ptr<TSonucBilgisi> copyOf(const TSonucBilgisi &b)
     return k;
 }
 
+// A balance line as the server knows it: the stock, the line of the order,
+// its stock movement and the quantities ordered and left.
+struct BalanceLine
+{
+    int stokno;
+    int sirano;
+    int stokharNo;
+    double miktar;
+    double kalan;
+    QString barkod;
+};
+
+// Moves the dataset to row, where the handlers read the rest of the line.
+BalanceLine lineAt(qv::Dataset &d, int row)
+{
+    d.setRecNo(std::size_t(row));
+    return {d.asInteger(u"STOK_STOKNO"),
+            d.asInteger(u"SIRANO"),
+            d.asInteger(u"STOKHAR_NO"),
+            d.asFloat(u"MIKTAR"),
+            d.asFloat(u"KALAN"),
+            d.asString(u"BARKOD")};
+}
+
+// Runs act on the focused line, if there is one; what it throws is shown.
+template<typename Act>
+void onFocusedLine(int row, qv::Dataset &d, Act act)
+{
+    if (row < 0)
+        return;
+    try {
+        const BalanceLine l = lineAt(d, row);
+        act(d, l);
+    } catch (const std::exception &e) {
+        qv::showDefaultError(e);
+    }
+}
+
 } // namespace
 
 Tbakiyesiparisler::Tbakiyesiparisler(QWidget *owner)
@@ -372,46 +410,23 @@ void Tbakiyesiparisler::Report(int changed, const QString &done, const QString &
 
 void Tbakiyesiparisler::B1Click()
 {
-    const int row = FocusedRow();
-    if (row < 0)
-        return;
-    try {
-        qv::Dataset &d = *bakiyesepet;
-        d.setRecNo(std::size_t(row));
-        const int stokno = d.asInteger(u"STOK_STOKNO");
-        const int sirano = d.asInteger(u"SIRANO");
-        const int stokharNo = d.asInteger(u"STOKHAR_NO");
-        const double miktar = d.asFloat(u"MIKTAR");
-        const double kalan = d.asFloat(u"KALAN");
-        const QString barkod = d.asString(u"BARKOD");
+    onFocusedLine(FocusedRow(), *bakiyesepet, [this](qv::Dataset &, const BalanceLine &l) {
         if (ask(QStringLiteral("Sipariş Bakiyesini Silmek İstiyor musunuz ?"), qv::mbNo, this)
             != qv::mrYes)
             return;
         {
             hesap::OpenedConnection open(*bagim);
             TServerMethods1Client proxy(bagim->DBXConnection_());
-            proxy.BakiyeDuzenle(copyOf(*bilgi), stokno, sirano, stokharNo, miktar, kalan, barkod);
+            proxy.BakiyeDuzenle(
+                copyOf(*bilgi), l.stokno, l.sirano, l.stokharNo, l.miktar, l.kalan, l.barkod);
         }
         BakiyeAlalim();
-    } catch (const std::exception &e) {
-        qv::showDefaultError(e);
-    }
+    });
 }
 
 void Tbakiyesiparisler::B2Click()
 {
-    const int row = FocusedRow();
-    if (row < 0)
-        return;
-    try {
-        qv::Dataset &d = *bakiyesepet;
-        d.setRecNo(std::size_t(row));
-        const int stokno = d.asInteger(u"STOK_STOKNO");
-        const int sirano = d.asInteger(u"SIRANO");
-        const int stokharNo = d.asInteger(u"STOKHAR_NO");
-        const double miktar = d.asFloat(u"MIKTAR");
-        const double kalan = d.asFloat(u"KALAN");
-        const QString barkod = d.asString(u"BARKOD");
+    onFocusedLine(FocusedRow(), *bakiyesepet, [this](qv::Dataset &d, const BalanceLine &l) {
         const QString aciklama = d.asString(u"ACIKLAMA");
         const QString finish = d.asString(u"FINISHKOD");
         const QString marka = d.asString(u"MARKA");
@@ -423,15 +438,15 @@ void Tbakiyesiparisler::B2Click()
             return;
 
         Tbakiyedegistir dialog(this);
-        dialog.barkod->setText(barkod);
+        dialog.barkod->setText(l.barkod);
         dialog.adi->setText(aciklama);
         dialog.finishkod->setText(finish);
         dialog.marka->setText(marka);
         dialog.model->setText(model);
-        dialog.alinansiparis->setText(generalNumber(miktar));
+        dialog.alinansiparis->setText(generalNumber(l.miktar));
         dialog.teslimedilen->setText(generalNumber(teslim));
         dialog.elimizde->setText(generalNumber(eldeki));
-        dialog.eskibakiye->setText(generalNumber(kalan));
+        dialog.eskibakiye->setText(generalNumber(l.kalan));
         if (bilgi->MusteriTipi() == 0)
             dialog.setElimizdeVisible(false);
         if (dialog.exec() != QDialog::Accepted)
@@ -441,31 +456,21 @@ void Tbakiyesiparisler::B2Click()
         {
             hesap::OpenedConnection open(*bagim);
             TServerMethods1Client proxy(bagim->DBXConnection_());
-            changed = proxy.BakiyeDegistir(copyOf(*bilgi), stokno, sirano, stokharNo, v, v, barkod);
+            changed = proxy.BakiyeDegistir(
+                copyOf(*bilgi), l.stokno, l.sirano, l.stokharNo, v, v, l.barkod);
         }
         BakiyeAlalim();
         Report(changed,
                QStringLiteral("Bakiye Değiştirildi !"),
                QStringLiteral("Bakiye Değiştirilemedi !"));
-    } catch (const std::exception &e) {
-        qv::showDefaultError(e);
-    }
+    });
 }
 
 void Tbakiyesiparisler::F1Click()
 {
-    const int row = FocusedRow();
-    if (row < 0)
-        return;
-    try {
-        qv::Dataset &d = *bakiyesepet;
-        d.setRecNo(std::size_t(row));
-        const double miktar = d.asFloat(u"MIKTAR");
+    onFocusedLine(FocusedRow(), *bakiyesepet, [this](qv::Dataset &d, const BalanceLine &l) {
         const double iskonto = d.asFloat(u"INDIRIMORANI1");
         const double fiyat = d.asFloat(u"BIRIMFIYAT");
-        const int sirano = d.asInteger(u"SIRANO");
-        const int stokharNo = d.asInteger(u"STOKHAR_NO");
-        const QString barkod = d.asString(u"BARKOD");
 
         Tfiyatdegistir dialog(this);
         dialog._fiyat->setValue(fiyat);
@@ -480,11 +485,11 @@ void Tbakiyesiparisler::F1Click()
             TServerMethods1Client proxy(bagim->DBXConnection_());
             changed = proxy.BakiyeFiyatDegistir(copyOf(*bilgi),
                                                 0,
-                                                sirano,
-                                                stokharNo,
-                                                miktar,
-                                                miktar,
-                                                barkod,
+                                                l.sirano,
+                                                l.stokharNo,
+                                                l.miktar,
+                                                l.miktar,
+                                                l.barkod,
                                                 dialog._fiyat->value(),
                                                 dialog._iskonto->value());
         }
@@ -492,9 +497,7 @@ void Tbakiyesiparisler::F1Click()
         Report(changed,
                QStringLiteral("Fiyat Değiştirildi !"),
                QStringLiteral("Fiyat Değiştirilemedi !"));
-    } catch (const std::exception &e) {
-        qv::showDefaultError(e);
-    }
+    });
 }
 
 void Tbakiyesiparisler::Button1Click()

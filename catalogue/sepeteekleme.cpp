@@ -38,6 +38,20 @@ void setPriceAndRates(Tstokayarinti &d, qv::Dataset &source)
     d.edindirim4->setValue(source.asFloat(u"IND4"));
 }
 
+// The list's price and rates with its discount text behind label.
+void showDiscountPrice(Tstokayarinti &d, qv::Dataset &source, const QString &label)
+{
+    setPriceAndRates(d, source);
+    d.indirimoran->setText(label + source.asString(u"INDIRIMYAZI"));
+}
+
+void showCampaignPrice(Tstokayarinti &d, qv::Dataset &source)
+{
+    setPriceAndRates(d, source);
+    d.Label2->setText(QStringLiteral("Kampanyalı Fiyat:"));
+    d.indirimoran->setText(QStringLiteral("Kampanyalı ") + source.asString(u"INDIRIMYAZI"));
+}
+
 bool isSalesperson(const TSonucBilgisi &b)
 {
     return b.MusteriTipi() == 1 || b.MusteriTipi() == 2;
@@ -65,27 +79,23 @@ void TSepeteEkleme::FillDialogFromList(Tstokayarinti &dialog, qv::Dataset &sourc
     dialog.model->setText(source.asString(u"MODEL"));
 }
 
-void TSepeteEkleme::OpenStockListDialog(std::int32_t stokno, qv::Dataset &stok)
+void TSepeteEkleme::OpenListDialog(std::int32_t stokno,
+                                   qv::Dataset &source,
+                                   bool ratePanel,
+                                   const std::function<void(Tstokayarinti &)> &showPrice)
 {
     std::unique_ptr<Tstokayarinti> d(Tstokayarinti::Ac(owner(), stokno));
     LoadStockPicture(stokno, *d->Image1);
-    FillDialogFromList(*d, stok);
+    FillDialogFromList(*d, source);
     if (isSalesperson(*m_host.loginRecord())) {
         d->setPriceEditable(true);
-        d->GridPanel2->setVisible(true);
+        if (ratePanel)
+            d->GridPanel2->setVisible(true);
     }
-    const std::int32_t k = stok.asInteger(u"K");
-    if (k == 0) {
-        setPriceAndRates(*d, stok);
-        d->indirimoran->setText(QStringLiteral("İndirim: %") + stok.asString(u"INDIRIMYAZI"));
-    } else if (k > 0) {
-        setPriceAndRates(*d, stok);
-        d->Label2->setText(QStringLiteral("Kampanyalı Fiyat:"));
-        d->indirimoran->setText(QStringLiteral("Kampanyalı ") + stok.asString(u"INDIRIMYAZI"));
-    }
+    showPrice(*d);
     if (m_host.execModal(*d) == QDialog::Accepted) {
         const double quantity = d->TypedQuantity();
-        AddToBasket(stok,
+        AddToBasket(source,
                     quantity,
                     d->birimfiyat->value(),
                     d->edindirim1->value(),
@@ -93,57 +103,35 @@ void TSepeteEkleme::OpenStockListDialog(std::int32_t stokno, qv::Dataset &stok)
                     d->edindirim3->value(),
                     d->edindirim4->value());
     }
+}
+
+void TSepeteEkleme::OpenStockListDialog(std::int32_t stokno, qv::Dataset &stok)
+{
+    OpenListDialog(stokno, stok, true, [&stok](Tstokayarinti &d) {
+        // A negative mark leaves the dialog's own price and rates.
+        const std::int32_t k = stok.asInteger(u"K");
+        if (k == 0)
+            showDiscountPrice(d, stok, QStringLiteral("İndirim: %"));
+        else if (k > 0)
+            showCampaignPrice(d, stok);
+    });
 }
 
 void TSepeteEkleme::OpenNewItemDialog(std::int32_t stokno, qv::Dataset &YENILER)
 {
-    std::unique_ptr<Tstokayarinti> d(Tstokayarinti::Ac(owner(), stokno));
-    LoadStockPicture(stokno, *d->Image1);
-    FillDialogFromList(*d, YENILER);
-    if (isSalesperson(*m_host.loginRecord())) {
-        d->setPriceEditable(true);
-        d->GridPanel2->setVisible(true);
-    }
-    setPriceAndRates(*d, YENILER);
-    if (YENILER.asInteger(u"K") > 0) {
-        d->Label2->setText(QStringLiteral("Kampanyalı Fiyat:"));
-        d->indirimoran->setText(QStringLiteral("Kampanyalı ") + YENILER.asString(u"INDIRIMYAZI"));
-    } else {
-        d->indirimoran->setText(QStringLiteral("İndirim:  % ") + YENILER.asString(u"INDIRIMYAZI"));
-    }
-    if (m_host.execModal(*d) == QDialog::Accepted) {
-        const double quantity = d->TypedQuantity();
-        AddToBasket(YENILER,
-                    quantity,
-                    d->birimfiyat->value(),
-                    d->edindirim1->value(),
-                    d->edindirim2->value(),
-                    d->edindirim3->value(),
-                    d->edindirim4->value());
-    }
+    OpenListDialog(stokno, YENILER, true, [&YENILER](Tstokayarinti &d) {
+        if (YENILER.asInteger(u"K") > 0)
+            showCampaignPrice(d, YENILER);
+        else
+            showDiscountPrice(d, YENILER, QStringLiteral("İndirim:  % "));
+    });
 }
 
 void TSepeteEkleme::OpenCampaignItemDialog(std::int32_t stokno, qv::Dataset &kampstok)
 {
-    std::unique_ptr<Tstokayarinti> d(Tstokayarinti::Ac(owner(), stokno));
-    LoadStockPicture(stokno, *d->Image1);
-    FillDialogFromList(*d, kampstok);
     // Salespeople may change the campaign price, but see no rate panel.
-    if (isSalesperson(*m_host.loginRecord()))
-        d->setPriceEditable(true);
-    setPriceAndRates(*d, kampstok);
-    d->Label2->setText(QStringLiteral("Kampanyalı Fiyat:"));
-    d->indirimoran->setText(QStringLiteral("Kampanyalı ") + kampstok.asString(u"INDIRIMYAZI"));
-    if (m_host.execModal(*d) == QDialog::Accepted) {
-        const double quantity = d->TypedQuantity();
-        AddToBasket(kampstok,
-                    quantity,
-                    d->birimfiyat->value(),
-                    d->edindirim1->value(),
-                    d->edindirim2->value(),
-                    d->edindirim3->value(),
-                    d->edindirim4->value());
-    }
+    OpenListDialog(
+        stokno, kampstok, false, [&kampstok](Tstokayarinti &d) { showCampaignPrice(d, kampstok); });
 }
 
 void TSepeteEkleme::OpenBasketLineDialog(std::int32_t sirano)
@@ -187,63 +175,63 @@ void TSepeteEkleme::OpenBasketLineDialog(std::int32_t sirano)
 void TSepeteEkleme::AddToBasket(
     qv::Dataset &source, double quantity, double price, double d1, double d2, double d3, double d4)
 {
-    TSonucBilgisi &sbilgi = *m_host.loginRecord();
-    qv::SQLConnection &bagc = m_host.mainConnection();
-    auto copy = std::make_unique<TSonucBilgisi>();
-    copy->Kopyala(sbilgi);
-    if (!qv::CheckConnection(bagc, true))
-        return;
-    std::int32_t result = 0;
-    {
-        CloseWhenDone closing{bagc};
-        TServerMethods1Client proxy(bagc.DBXConnection_());
-        result = proxy.SepetEkle2(std::move(copy),
-                                  sbilgi.CARINO(),
-                                  source.asInteger(u"STOK_STOKNO"),
-                                  source.asString(u"BARKOD"),
-                                  source.asString(u"ADI"),
-                                  quantity,
-                                  double(source.asInteger(u"KDV")),
-                                  price,
-                                  d1,
-                                  sbilgi.Sirano(),
-                                  source.asInteger(u"K"),
-                                  d2,
-                                  d3,
-                                  d4);
-    }
-    if (result == 1)
-        reloadBasket();
+    SendBasketChange([&](TServerMethods1Client &proxy,
+                         std::unique_ptr<TSonucBilgisi> copy,
+                         const TSonucBilgisi &sbilgi) {
+        return proxy.SepetEkle2(std::move(copy),
+                                sbilgi.CARINO(),
+                                source.asInteger(u"STOK_STOKNO"),
+                                source.asString(u"BARKOD"),
+                                source.asString(u"ADI"),
+                                quantity,
+                                double(source.asInteger(u"KDV")),
+                                price,
+                                d1,
+                                sbilgi.Sirano(),
+                                source.asInteger(u"K"),
+                                d2,
+                                d3,
+                                d4);
+    });
 }
 
 void TSepeteEkleme::UpdateBasketLine(std::int32_t lineNo, double quantity, double price)
 {
+    qv::Dataset &sepet = basketLines();
+    // The line's own stored rates travel, whatever the dialog's boxes say.
+    SendBasketChange([&](TServerMethods1Client &proxy,
+                         std::unique_ptr<TSonucBilgisi> copy,
+                         const TSonucBilgisi &sbilgi) {
+        return proxy.SepetGuncelle2(std::move(copy),
+                                    sbilgi.CARINO(),
+                                    0,
+                                    sepet.asString(u"BARKOD"),
+                                    sepet.asString(u"STOKADI"),
+                                    quantity,
+                                    double(sepet.asInteger(u"KDV")),
+                                    price,
+                                    sepet.asFloat(u"INDIRIMORANI1"),
+                                    sbilgi.Sirano(),
+                                    lineNo,
+                                    sepet.asFloat(u"INDIRIMORANI2"),
+                                    sepet.asFloat(u"INDIRIMORANI3"),
+                                    sepet.asFloat(u"INDIRIMORANI4"));
+    });
+}
+
+void TSepeteEkleme::SendBasketChange(const BasketCall &call)
+{
     TSonucBilgisi &sbilgi = *m_host.loginRecord();
     qv::SQLConnection &bagc = m_host.mainConnection();
-    qv::Dataset &sepet = basketLines();
     auto copy = std::make_unique<TSonucBilgisi>();
     copy->Kopyala(sbilgi);
     if (!qv::CheckConnection(bagc, true))
         return;
-    // The line's own stored rates travel, whatever the dialog's boxes say.
     std::int32_t result = 0;
     {
         CloseWhenDone closing{bagc};
         TServerMethods1Client proxy(bagc.DBXConnection_());
-        result = proxy.SepetGuncelle2(std::move(copy),
-                                      sbilgi.CARINO(),
-                                      0,
-                                      sepet.asString(u"BARKOD"),
-                                      sepet.asString(u"STOKADI"),
-                                      quantity,
-                                      double(sepet.asInteger(u"KDV")),
-                                      price,
-                                      sepet.asFloat(u"INDIRIMORANI1"),
-                                      sbilgi.Sirano(),
-                                      lineNo,
-                                      sepet.asFloat(u"INDIRIMORANI2"),
-                                      sepet.asFloat(u"INDIRIMORANI3"),
-                                      sepet.asFloat(u"INDIRIMORANI4"));
+        result = call(proxy, std::move(copy), sbilgi);
     }
     if (result == 1)
         reloadBasket();

@@ -9,9 +9,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class IPageHost;
 class QWidget;
+class TServerMethods1Client;
+class TSonucBilgisi;
 class Tstokayarinti;
 
 namespace qv {
@@ -52,6 +55,19 @@ public:
 
 private:
     QWidget *owner() const;
+    // The dialog on a list's row, adding what it accepts to the basket. The
+    // rate panel is for salespeople; showPrice sets the list's price, rates
+    // and texts.
+    void OpenListDialog(std::int32_t stokno,
+                        qv::Dataset &source,
+                        bool ratePanel,
+                        const std::function<void(Tstokayarinti &)> &showPrice);
+    // A change of the basket on the main connection, with a copy of the login
+    // record to send; the basket is loaded again when the server took it.
+    using BasketCall = std::function<std::int32_t(TServerMethods1Client &proxy,
+                                                  std::unique_ptr<TSonucBilgisi> copy,
+                                                  const TSonucBilgisi &sbilgi)>;
+    void SendBasketChange(const BasketCall &call);
 
     IPageHost &m_host;
     QWidget *m_page;

@@ -12,6 +12,7 @@
 #include "pagehost.h"
 #include "proxim.h"
 #include "statuspictures.h"
+#include "stockcolumns.h"
 #include "stoklistesi.h"
 
 #include <QAction>
@@ -67,43 +68,7 @@ TStokListesiSayfasi::~TStokListesiSayfasi()
 
 void TStokListesiSayfasi::DefineStockColumns()
 {
-    cxGrid1->defineColumns({
-        {u"DURUM", u"Durum", 1, true},
-        {u"OEM1", u"Oem1", 2, false},
-        {u"OEM2", u"Oem2", 2, false},
-        {u"OEM3", u"Oem3", 2, false},
-        {u"BARKOD", u"Barkod", 2, true},
-        {u"ADI", u"Açıklama", 3, true},
-        {u"OEM4", u"Oem4", 2, false},
-        {u"STOK_STOKNO", u"", 1, false, false},
-        {u"FINISHKOD", u"Finish Kod", 2, false},
-        {u"URETICIKODU", u"Üretici Kod", 2, false},
-        {u"RESIM", u"Resim", 1, true},
-        {u"BARKOD_BARKODNO", u"", 1, false, false},
-        {u"DIGERADI", u"Diğer Adı", 3, false},
-        {u"DPKOD", u"", 2, false, false},
-        {u"OEMNO", u"Oem No", 2, false},
-        {u"BIRIM", u"Birim", 1, false},
-        {u"MARKA", u"Marka", 2, true},
-        {u"MODEL", u"Model", 2, true},
-        {u"ANAGRUP", u"Ana Grup", 2, false},
-        {u"OZELKOD", u"Özel Kod", 2, true},
-        {u"KALAN", u"", 1, false, false},
-        {u"PKOD", u"", 1, false, false},
-        {u"KDV", u"", 1, false},
-        {u"ALINANSIPARIS", u"", 1, false, false},
-        {u"VERILENSIPARIS", u"", 1, false, false},
-        {u"LISTEFIYAT1", u"Liste Fiyatı", 2, true},
-        {u"KAMPFIYAT", u"Kampanyalı Fiyat", 2, true},
-        {u"FIYAT", u"Liste Fiyatı", 2, false},
-        {u"Y", u"Yeni", 1, true},
-        {u"K", u"Kampanyalı", 1, true},
-        {u"INDIRIMYAZI", u"İndirim Oran", 2, true},
-        {u"NETFIYAT", u"Net Fiyatı", 2, true},
-        {u"KDVDAHIL", u"KDV Dahil Fiyat", 3, true},
-        // Not a dataset field: the price summary is drawn into it.
-        {u"FiyatBilgisi", u"Fiyat Bilgisi", 2, false},
-    });
+    cxGrid1->defineColumns(stockColumns(StockGrid::StockList));
     cxGrid1->setDataRowHeight(60);
 }
 

@@ -1,13 +1,5 @@
 #include "orderlinecolumns.h"
 
-#include <QString>
-
-#include <algorithm>
-#include <optional>
-#include <span>
-#include <stdexcept>
-#include <string_view>
-
 namespace {
 
 // The fields every order-line grid shows, in their order, as the order
@@ -64,30 +56,8 @@ constexpr qv::ColumnDef SharedColumns[] = {
     {u"PKOD", u"", 1, false},
 };
 
-// What a grid does otherwise with one field; what is not set stays as it is.
-// With after, the field moves right behind that one, or, where the grid does
-// not have it yet, is added there with these values.
-struct ColumnChange
-{
-    const char16_t *field;
-    const char16_t *caption = nullptr;
-    std::optional<int> weight;
-    std::optional<bool> shown;
-    std::optional<bool> offered;
-    bool dropped = false;
-    const char16_t *after = nullptr;
-};
-
-// A grid's columns: those of its base (the shared table when there is none)
-// with its changes, then its own columns in front and at the end.
-struct Layout
-{
-    const Layout *base = nullptr;
-    std::span<const ColumnChange> changes;
-    std::span<const qv::ColumnDef> head;
-    std::span<const qv::ColumnDef> tail;
-    std::optional<int> weight; // every column shares the width alike
-};
+using qv::ColumnChange;
+using Layout = qv::ColumnLayout;
 
 // The basket: the choice box in front, its own discount captions, and the
 // status, the stock left and the fourth discount at the end.
@@ -163,63 +133,9 @@ constexpr Layout AllOrders{
     .weight = 1,
 };
 
-using Columns = std::vector<qv::ColumnDef>;
-
-Columns::iterator find(Columns &columns, const char16_t *field)
+std::vector<qv::ColumnDef> columnsOf(const Layout &layout)
 {
-    return std::find_if(columns.begin(), columns.end(), [field](const qv::ColumnDef &c) {
-        return std::u16string_view(c.field) == field;
-    });
-}
-
-Columns::iterator require(Columns &columns, const char16_t *field)
-{
-    const auto it = find(columns, field);
-    if (it == columns.end())
-        throw std::logic_error("order-line columns: no field "
-                               + QString::fromUtf16(field).toStdString());
-    return it;
-}
-
-void apply(Columns &columns, const ColumnChange &change)
-{
-    auto it = find(columns, change.field);
-    if (it == columns.end() && !change.after)
-        it = require(columns, change.field);
-    if (change.dropped) {
-        columns.erase(it);
-        return;
-    }
-    qv::ColumnDef column = it != columns.end() ? *it : qv::ColumnDef{change.field, u"", 1, false};
-    if (change.caption)
-        column.caption = change.caption;
-    column.weight = change.weight.value_or(column.weight);
-    column.shown = change.shown.value_or(column.shown);
-    column.offered = change.offered.value_or(column.offered);
-    if (!change.after) {
-        *it = column;
-        return;
-    }
-    if (it != columns.end())
-        columns.erase(it);
-    columns.insert(require(columns, change.after) + 1, column);
-}
-
-Columns columnsOf(const Layout &layout)
-{
-    Columns middle = layout.base ? columnsOf(*layout.base)
-                                 : Columns(std::begin(SharedColumns), std::end(SharedColumns));
-    for (const ColumnChange &change : layout.changes)
-        apply(middle, change);
-
-    Columns columns(layout.head.begin(), layout.head.end());
-    columns.insert(columns.end(), middle.begin(), middle.end());
-    columns.insert(columns.end(), layout.tail.begin(), layout.tail.end());
-    if (layout.weight) {
-        for (qv::ColumnDef &c : columns)
-            c.weight = *layout.weight;
-    }
-    return columns;
+    return qv::layoutColumns(SharedColumns, layout);
 }
 
 } // namespace

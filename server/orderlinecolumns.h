@@ -5,7 +5,7 @@
 // fields in the same order; one table holds those and each grid states only
 // what it does otherwise.
 
-#include "dbgrid.h"
+#include "columnlayout.h"
 
 #include <vector>
 

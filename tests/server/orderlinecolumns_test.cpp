@@ -3,7 +3,7 @@
 // stand here as they were.
 #include "orderlinecolumns.h"
 
-#include <QString>
+#include "columnsexpect.h"
 
 #include <gtest/gtest.h>
 
@@ -269,11 +269,6 @@ void PrintTo(const Case &c, std::ostream *os)
     *os << c.name;
 }
 
-std::string text(const char16_t *s)
-{
-    return QString::fromUtf16(s).toStdString();
-}
-
 class OrderLineColumns : public ::testing::TestWithParam<Case>
 {
 };
@@ -281,17 +276,7 @@ class OrderLineColumns : public ::testing::TestWithParam<Case>
 TEST_P(OrderLineColumns, AreTheColumnsTheGridHad)
 {
     const Case &c = GetParam();
-    const std::vector<qv::ColumnDef> got = orderLineColumns(c.grid);
-    ASSERT_EQ(got.size(), c.expected.size());
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        const qv::ColumnDef &e = c.expected[i];
-        SCOPED_TRACE("column " + std::to_string(i) + " " + text(e.field));
-        EXPECT_EQ(text(got[i].field), text(e.field));
-        EXPECT_EQ(text(got[i].caption), text(e.caption));
-        EXPECT_EQ(got[i].weight, e.weight);
-        EXPECT_EQ(got[i].shown, e.shown);
-        EXPECT_EQ(got[i].offered, e.offered);
-    }
+    qvtest::expectColumns(orderLineColumns(c.grid), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Grids,
