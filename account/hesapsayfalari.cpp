@@ -31,11 +31,11 @@ struct AccountLoadState
     std::unique_ptr<qv::SQLConnection> clone;
     std::int32_t carino = 0;
     std::vector<qv::FieldDef> layout; // the page dataset's columns before this load
-    AccountListResult result;
+    ListLoadResult result;
 };
 
 using AccountLoader
-    = AccountListResult (*)(qv::SQLConnection &, std::int32_t, const std::vector<qv::FieldDef> &);
+    = ListLoadResult (*)(qv::SQLConnection &, std::int32_t, const std::vector<qv::FieldDef> &);
 
 // A table of one account, fetched on a pool thread on the caller's clone;
 // nothing here touches a window. A page keeps the column layout of its
@@ -43,12 +43,12 @@ using AccountLoader
 // columns are appended, missing trailing ones stay empty, and a column
 // renamed in place fails the load instead of silently changing what the
 // grid binds.
-AccountListResult fetchAccountTable(
+ListLoadResult fetchAccountTable(
     qv::SQLConnection &connection,
     const std::vector<qv::FieldDef> &layout,
     const std::function<qv::TableReader *(TServerMethods1Client &)> &call)
 {
-    AccountListResult r;
+    ListLoadResult r;
     if (!qv::CheckConnection(connection, false))
         return r;
     try {
@@ -195,8 +195,9 @@ TOncekiSiparislerSayfasi::~TOncekiSiparislerSayfasi()
     cxGrid3->detach();
 }
 
-AccountListResult TOncekiSiparislerSayfasi::LoadPreviousOrders(
-    qv::SQLConnection &connection, std::int32_t carino, const std::vector<qv::FieldDef> &layout)
+ListLoadResult TOncekiSiparislerSayfasi::LoadPreviousOrders(qv::SQLConnection &connection,
+                                                            std::int32_t carino,
+                                                            const std::vector<qv::FieldDef> &layout)
 {
     return fetchAccountTable(connection, layout, [carino](TServerMethods1Client &p) {
         return p.OncekiSiparisler(carino);
@@ -295,9 +296,9 @@ TCariEkstreSayfasi::~TCariEkstreSayfasi()
     cxGrid5->detach();
 }
 
-AccountListResult TCariEkstreSayfasi::LoadStatement(qv::SQLConnection &connection,
-                                                    std::int32_t carino,
-                                                    const std::vector<qv::FieldDef> &layout)
+ListLoadResult TCariEkstreSayfasi::LoadStatement(qv::SQLConnection &connection,
+                                                 std::int32_t carino,
+                                                 const std::vector<qv::FieldDef> &layout)
 {
     return fetchAccountTable(
         connection, layout, [carino](TServerMethods1Client &p) { return p.CariEkstreVer(carino); });

@@ -5,6 +5,8 @@
 // Each lives on its tab and borrows the connection, the login record and the
 // modal running from its host.
 
+#include "pagehost.h"
+
 #include <QObject>
 #include <QWidget>
 
@@ -26,15 +28,6 @@ class SQLConnection;
 class TableData;
 } // namespace qv
 
-// A list of one account fetched on a pool thread; the table is for the UI
-// thread to take.
-struct AccountListResult
-{
-    bool failed = true;
-    int count = 0;
-    std::shared_ptr<qv::TableData> table;
-};
-
 // "Önceki Siparişler": the account's orders, fetched on every showing.
 class TOncekiSiparislerSayfasi : public QWidget
 {
@@ -52,9 +45,9 @@ public:
     void T1Click(); // "Tüm Siparişler": every stock item
     // On a pool thread. layout: the page's columns of earlier loads (empty:
     // take the server's).
-    static AccountListResult LoadPreviousOrders(qv::SQLConnection &connection,
-                                                std::int32_t carino,
-                                                const std::vector<qv::FieldDef> &layout = {});
+    static ListLoadResult LoadPreviousOrders(qv::SQLConnection &connection,
+                                             std::int32_t carino,
+                                             const std::vector<qv::FieldDef> &layout = {});
     bool previousOrdersLoading() const;
 
     std::unique_ptr<qv::Dataset> ONCEKILER;
@@ -83,9 +76,9 @@ public:
     void sccariekstreShow();
     void H1Click(); // "Hareket İncele"
     void cxGridDBTableView4DblClick();
-    static AccountListResult LoadStatement(qv::SQLConnection &connection,
-                                           std::int32_t carino,
-                                           const std::vector<qv::FieldDef> &layout = {});
+    static ListLoadResult LoadStatement(qv::SQLConnection &connection,
+                                        std::int32_t carino,
+                                        const std::vector<qv::FieldDef> &layout = {});
     bool statementLoading() const;
 
     std::unique_ptr<qv::Dataset> EKSTRE;

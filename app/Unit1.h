@@ -171,7 +171,7 @@ public:
     // --- new and campaign items ---
     void syenilerShow();
     void skampanyaliShow();
-    using ListLoadResult = TListeSayfasi::ListLoadResult;
+    using ListLoadResult = ::ListLoadResult;
     // Background steps on a connection clone; they touch no window.
     static ListLoadResult LoadNewItems(qv::SQLConnection &connection, std::int32_t carino);
     static ListLoadResult LoadCampaignItems(qv::SQLConnection &connection,

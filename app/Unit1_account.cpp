@@ -10,15 +10,6 @@
 #include <QLayout>
 #include <QTabWidget>
 
-namespace {
-
-TForm1::ListLoadResult listResult(AccountListResult r)
-{
-    return {r.failed, r.count, std::move(r.table)};
-}
-
-} // namespace
-
 void TForm1::BuildAccountPages()
 {
     m_previousOrdersPage = new TOncekiSiparislerSayfasi(*this, sonceki, gifoncekiler);
@@ -51,7 +42,7 @@ TForm1::ListLoadResult TForm1::LoadPreviousOrders(qv::SQLConnection &connection,
                                                   std::int32_t carino,
                                                   const std::vector<qv::FieldDef> &layout)
 {
-    return listResult(TOncekiSiparislerSayfasi::LoadPreviousOrders(connection, carino, layout));
+    return TOncekiSiparislerSayfasi::LoadPreviousOrders(connection, carino, layout);
 }
 
 void TForm1::soncekiShow()
@@ -90,7 +81,7 @@ TForm1::ListLoadResult TForm1::LoadStatement(qv::SQLConnection &connection,
                                              std::int32_t carino,
                                              const std::vector<qv::FieldDef> &layout)
 {
-    return listResult(TCariEkstreSayfasi::LoadStatement(connection, carino, layout));
+    return TCariEkstreSayfasi::LoadStatement(connection, carino, layout);
 }
 
 void TForm1::sccariekstreShow()

@@ -5,6 +5,8 @@
 // dialog on a double-clicked row. One class serves both; they differ in
 // their columns, look, server call and dialog.
 
+#include "pagehost.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -40,12 +42,7 @@ public:
                   QWidget *parent = nullptr);
     ~TListeSayfasi() override;
 
-    struct ListLoadResult
-    {
-        bool failed = true;
-        int count = 0;
-        std::shared_ptr<qv::TableData> table; // the list, for the UI thread to take
-    };
+    using ListLoadResult = ::ListLoadResult;
     // Background steps on a connection clone; they touch no window.
     static ListLoadResult LoadNewItems(qv::SQLConnection &connection, std::int32_t carino);
     static ListLoadResult LoadCampaignItems(qv::SQLConnection &connection,

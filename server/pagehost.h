@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 class QDialog;
 class QWidget;
@@ -15,7 +16,8 @@ class TSonucBilgisi;
 
 namespace qv {
 class SQLConnection;
-}
+class TableData;
+} // namespace qv
 
 class IPageHost
 {
@@ -33,6 +35,15 @@ public:
 
 protected:
     ~IPageHost() = default;
+};
+
+// A page's list fetched on a pool thread on a connection clone; the table is
+// for the UI thread to take.
+struct ListLoadResult
+{
+    bool failed = true;
+    int count = 0;
+    std::shared_ptr<qv::TableData> table;
 };
 
 // At or below this width grids take their narrow layout: the stock list
