@@ -1,4 +1,5 @@
 #include "Unit1.h"
+#include "signedoutwindow.h"
 
 #include "baglantiu.h"
 #include "connection.h"
@@ -23,44 +24,8 @@
 
 namespace {
 
-class MainWindow : public ::testing::Test
+class MainWindow : public qvtest::SignedOutWindow
 {
-protected:
-    void SetUp() override
-    {
-        qv::MessageSeam::clear();
-        qv::setTerminateHandler([this](int code) { exitCode = code; });
-        form = std::make_unique<TForm1>();
-    }
-    void TearDown() override
-    {
-        form->hide();
-        form.reset();
-        qv::setTerminateHandler(nullptr);
-        qv::MessageSeam::clear();
-    }
-
-    template<typename T>
-    T *find(const char *name) const
-    {
-        return form->findChild<T *>(QString::fromLatin1(name));
-    }
-
-    // Shows the window at an outer width (frame included) and lets the
-    // resize handlers run.
-    void showAtWidth(int width)
-    {
-        form->show();
-        QApplication::processEvents();
-        const int frame = form->frameGeometry().width() - form->width();
-        form->resize(width - frame, 652);
-        QApplication::processEvents();
-    }
-
-    qv::DBGrid &grid(const char *name) const { return *find<qv::DBGrid>(name); }
-
-    std::unique_ptr<TForm1> form;
-    std::optional<int> exitCode;
 };
 
 QList<int> weightedWidths(const qv::DBGrid &g)

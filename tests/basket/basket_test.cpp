@@ -1,4 +1,5 @@
 #include "mainwindowfixture.h"
+#include "signedoutwindow.h"
 
 #include "ONAYSIPU.h"
 #include "dataset.h"
@@ -80,41 +81,8 @@ TEST_F(BasketTotals, NothingMarkedGivesZeros)
 }
 
 // The basket grid's layout, on a window that is not signed in.
-class BasketLayout : public ::testing::Test
+class BasketLayout : public qvtest::SignedOutWindow
 {
-protected:
-    void SetUp() override
-    {
-        qv::MessageSeam::clear();
-        qv::setTerminateHandler([this](int code) { exitCode = code; });
-        form = std::make_unique<TForm1>();
-    }
-    void TearDown() override
-    {
-        form->hide();
-        form.reset();
-        qv::setTerminateHandler(nullptr);
-        qv::MessageSeam::clear();
-    }
-
-    // Shows the window at an outer width (frame included) and lets the
-    // resize handlers run.
-    void showAtWidth(int width)
-    {
-        form->show();
-        QApplication::processEvents();
-        const int frame = form->frameGeometry().width() - form->width();
-        form->resize(width - frame, 652);
-        QApplication::processEvents();
-    }
-
-    qv::DBGrid &grid(const char *name) const
-    {
-        return *form->findChild<qv::DBGrid *>(QString::fromLatin1(name));
-    }
-
-    std::unique_ptr<TForm1> form;
-    std::optional<int> exitCode;
 };
 
 TEST_F(BasketLayout, BasketWithOnlyWeightZeroColumnsKeepsWidths)
