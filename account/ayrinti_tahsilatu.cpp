@@ -4,38 +4,18 @@
 #include "connection.h"
 #include "dataset.h"
 #include "dbgrid.h"
+#include "documents.h"
 #include "excelexport.h"
 #include "hesapgrid.h"
 #include "machinefacts.h"
 #include "messageseam.h"
 #include "proxim.h"
 
-#include <QDesktopServices>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTableView>
-#include <QUrl>
 #include <QVBoxLayout>
-
-namespace {
-
-std::function<void(const QString &)> &documentOpener()
-{
-    static std::function<void(const QString &)> opener;
-    return opener;
-}
-
-void openDocument(const QString &path)
-{
-    if (documentOpener())
-        documentOpener()(path);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
-
-} // namespace
 
 QString ReceiptFilePath(int sirano)
 {
@@ -43,25 +23,12 @@ QString ReceiptFilePath(int sirano)
            + QStringLiteral(".pdf");
 }
 
-bool SaveReceipt(QIODevice *stream, std::int64_t boy, const QString &path)
+bool SaveReceipt(QIODevice *stream, std::int64_t boy, const QString &path, QWidget *owner)
 {
     const std::optional<QByteArray> bytes = qv::DownloadStream(stream, boy);
     if (!bytes)
         return false;
-    // Written aside and renamed, so a failed write leaves no partial receipt.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(*bytes) != bytes->size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
-void SetDocumentOpener(std::function<void(const QString &path)> opener)
-{
-    documentOpener() = std::move(opener);
+    return qv::WriteDocument(path, *bytes, owner);
 }
 
 Tayrinti_tahsilat::Tayrinti_tahsilat(QWidget *owner)
@@ -172,6 +139,8 @@ void Tayrinti_tahsilat::belgeyazClick()
 {
     if (!bagim || sirano <= 0)
         return;
+    if (qv::PrepareDocumentsFolder(this).isEmpty())
+        return;
     const QString path = ReceiptFilePath(sirano);
     if (QFile::exists(path))
         QFile::remove(path);
@@ -189,13 +158,13 @@ void Tayrinti_tahsilat::belgeyazClick()
             QIODevice *stream = proxy.SAnalPosPdfVer(sirano, boy);
             if (stream)
                 stream->seek(0);
-            SaveReceipt(stream, boy, path);
+            SaveReceipt(stream, boy, path, this);
         } catch (const std::exception &) {
             // A receipt that cannot be fetched leaves no file; nothing is said.
         }
     }
     if (QFile::exists(path))
-        openDocument(path);
+        qv::OpenDocument(path, this);
 }
 
 std::unique_ptr<Tayrinti_tahsilat> PrepareCollectionDetail(QWidget *owner,

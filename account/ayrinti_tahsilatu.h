@@ -51,12 +51,12 @@ public:
 QString ReceiptFilePath(int sirano);
 
 // Writes the stream to the file only when its length is exactly the
-// announced size; true when the file was written.
-bool SaveReceipt(QIODevice *stream, std::int64_t boy, const QString &path);
-
-// How a written receipt is opened: the system's default handler unless a
-// test puts its own; nullptr restores the default.
-void SetDocumentOpener(std::function<void(const QString &path)> opener);
+// announced size; true when the file was written. A file that cannot be
+// written is reported to the user; a short stream is not.
+bool SaveReceipt(QIODevice *stream,
+                 std::int64_t boy,
+                 const QString &path,
+                 QWidget *owner = nullptr);
 
 // The collection window of a statement row, filled and shown modally.
 void OpenCollectionDetail(QWidget *owner, qv::SQLConnection &bagc, int IDNO);

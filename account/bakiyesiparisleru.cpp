@@ -289,6 +289,9 @@ void Tbakiyesiparisler::EmbedIn(QWidget *page)
     setParent(page, Qt::Widget);
     setWindowState(Qt::WindowNoState);
     Button1->setVisible(false);
+    // The main window shows the same legend under every page.
+    if (auto *legend = findChild<QWidget *>(QStringLiteral("Panel2"), Qt::FindDirectChildrenOnly))
+        legend->setVisible(false);
     if (page->layout())
         page->layout()->addWidget(this);
     else

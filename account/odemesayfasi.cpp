@@ -6,8 +6,10 @@
 #include "messagedialog.h"
 #include "messageseam.h"
 
+#include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
+#include <QUrl>
 
 namespace {
 
@@ -15,6 +17,12 @@ BrowserLauncher &browserLauncher()
 {
     static BrowserLauncher launcher;
     return launcher;
+}
+
+DefaultBrowserOpener &defaultBrowserOpener()
+{
+    static DefaultBrowserOpener opener;
+    return opener;
 }
 
 bool encoded(unsigned char byte)
@@ -112,6 +120,11 @@ void SetBrowserLauncher(BrowserLauncher launcher)
     browserLauncher() = std::move(launcher);
 }
 
+void SetDefaultBrowserOpener(DefaultBrowserOpener opener)
+{
+    defaultBrowserOpener() = std::move(opener);
+}
+
 bool OpenPaymentPage(const TSonucBilgisi &bilgi,
                      const QString &bakiye,
                      QWidget *owner,
@@ -127,18 +140,25 @@ bool OpenPaymentPage(const TSonucBilgisi &bilgi,
     }
     const QString address = PaymentAddress(bilgi.CARINO(), bilgi.CariAdi(), bakiye);
     const QString browser = FindPaymentBrowser(browsers);
-    if (browser.isEmpty()) {
+    if (!browser.isEmpty()) {
+        if (browserLauncher())
+            browserLauncher()(browser, {address});
+        else
+            QProcess::startDetached(browser, {address});
+        return true;
+    }
+    // No Chrome: the system's own browser takes the address; the warning is
+    // for a computer that cannot open a web page at all.
+    const QUrl url(address, QUrl::StrictMode);
+    const bool opened
+        = defaultBrowserOpener() ? defaultBrowserOpener()(url) : QDesktopServices::openUrl(url);
+    if (!opened) {
         ShowMessageDialog(QStringLiteral("Sisteminiz Güvenli Değil\r\nÖdeme Alamıyoruz !\r\nLütfen "
                                          "Windows'u güncelleyiniz"),
                           int(qv::DialogKind::Warning),
                           qv::buttonSet({qv::mbOK}),
                           qv::mbOK,
                           owner);
-        return true;
     }
-    if (browserLauncher())
-        browserLauncher()(browser, {address});
-    else
-        QProcess::startDetached(browser, {address});
     return true;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 
+class QUrl;
 class QWidget;
 class TSonucBilgisi;
 
@@ -42,10 +43,17 @@ QString FindPaymentBrowser(const QStringList &candidates = PaymentBrowserCandida
 using BrowserLauncher = std::function<bool(const QString &program, const QStringList &arguments)>;
 void SetBrowserLauncher(BrowserLauncher launcher);
 
+// How the address is handed to the system's default browser when no Chrome
+// is found; tests put their own. nullptr restores QDesktopServices.
+using DefaultBrowserOpener = std::function<bool(const QUrl &address)>;
+void SetDefaultBrowserOpener(DefaultBrowserOpener opener);
+
 // ssShow after GetAccountStatus. An empty balance shows "Bağlantı Hatası"
 // and returns false: the caller goes back to the stock list. Otherwise the
-// browser is started with the address as its only argument, or the warning
-// that there is no browser is shown; both return true (the page stays).
+// first Chrome found is started with the address as its only argument; with
+// none, the default browser opens the address; only when that fails too is
+// the warning that the system is not safe shown. All return true (the page
+// stays).
 bool OpenPaymentPage(const TSonucBilgisi &bilgi,
                      const QString &bakiye,
                      QWidget *owner,

@@ -6,6 +6,7 @@
 
 #include "fonts.h"
 #include "theme.h"
+#include "translations.h"
 
 #include <clocale>
 
@@ -17,6 +18,7 @@ int main(int argc, char **argv)
     qv::installStartupProbe();
     // Qt sets the C locale from the environment; number parsing must not follow it.
     std::setlocale(LC_NUMERIC, "C");
+    qv::installQtTranslations();
     qv::installFontSubstitutes();
     qv::applyStyle(app);
 

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -65,13 +66,41 @@ TPictureViewer::TPictureViewer(QWidget *parent)
     m_slider->setFocusPolicy(Qt::NoFocus);
     m_slider->setFixedWidth(160);
     column->addWidget(m_slider, 0, Qt::AlignRight);
-    connect(m_slider, &QSlider::valueChanged, this, &TPictureViewer::applyZoom);
+    connect(m_slider, &QSlider::valueChanged, this, [this] {
+        m_fit = false;
+        applyZoom();
+    });
     setFocusPolicy(Qt::NoFocus);
 }
 
 void TPictureViewer::setPicture(const QImage &picture)
 {
     m_picture = picture;
+    m_fit = true;
+    fitZoom();
+}
+
+void TPictureViewer::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_fit)
+        fitZoom();
+}
+
+void TPictureViewer::fitZoom()
+{
+    int percent = 100;
+    const QSize room = m_area->maximumViewportSize();
+    if (!m_picture.isNull() && room.width() > 0 && room.height() > 0) {
+        const auto fits = [&](int p) {
+            const QSize shown = (QSizeF(m_picture.size()) * (p / 100.0)).toSize();
+            return shown.width() <= room.width() && shown.height() <= room.height();
+        };
+        while (percent > m_slider->minimum() && !fits(percent))
+            --percent;
+    }
+    const QSignalBlocker quiet(m_slider);
+    m_slider->setValue(percent);
     applyZoom();
 }
 
@@ -82,6 +111,7 @@ int TPictureViewer::zoom() const
 
 void TPictureViewer::setZoom(int percent)
 {
+    m_fit = false;
     m_slider->setValue(percent);
 }
 

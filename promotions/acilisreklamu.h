@@ -40,17 +40,23 @@ public:
     void setZoom(int percent);
     QSlider *zoomSlider() const { return m_slider; }
     QLabel *pictureLabel() const { return m_label; }
+    QScrollArea *pictureArea() const { return m_area; }
 
 signals:
     void clicked();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void applyZoom();
+    void fitZoom();
 
     QImage m_picture;
+    // A new picture is shown whole, no larger than it is; once the user
+    // moves the slider, the chosen zoom stays.
+    bool m_fit = true;
     QScrollArea *m_area;
     QLabel *m_label;
     QSlider *m_slider;

@@ -6,6 +6,7 @@
 #include "connection.h"
 #include "dataset.h"
 #include "dbgrid.h"
+#include "documents.h"
 #include "exitseam.h"
 #include "hesapgrid.h"
 #include "machinefacts.h"
@@ -15,7 +16,6 @@
 #include "uppercaseedit.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
@@ -35,12 +35,6 @@
 namespace {
 
 const QString Money = QStringLiteral("#,###,##0.00");
-
-std::function<void(const QString &)> &reportOpener()
-{
-    static std::function<void(const QString &)> opener;
-    return opener;
-}
 
 std::unique_ptr<TSonucBilgisi> copyOf(const TSonucBilgisi &source)
 {
@@ -82,11 +76,6 @@ QString ReportFilePath(int number)
 {
     return DocumentsFolder() + QStringLiteral("/rapor") + QString::number(number)
            + QStringLiteral(".pdf");
-}
-
-void SetReportOpener(std::function<void(const QString &path)> opener)
-{
-    reportOpener() = std::move(opener);
 }
 
 Tseccari::Tseccari(QWidget *owner)
@@ -587,13 +576,11 @@ void Tseccari::CariTopluAlacakVadeleri1Click()
 void Tseccari::FetchReport(
     int raporno, std::int32_t carino, const QString &saticiadi, double tarih1, double tarih2)
 {
-    // Without a documents folder the path would name the file system's root.
-    if (DocumentsFolder().isEmpty())
+    if (qv::PrepareDocumentsFolder(this).isEmpty())
         return;
     const QString path = ReportFilePath(raporno + carino);
     if (QFile::exists(path))
         QFile::remove(path);
-    QDir().mkpath(DocumentsFolder());
     {
         hesap::OpenedConnection opened(*bag);
         TServerMethods1Client proxy(bag->DBXConnection_());
@@ -603,15 +590,11 @@ void Tseccari::FetchReport(
                 raporno, raporno, bilgim->Sirano(), carino, saticiadi, tarih1, tarih2, size);
             if (stream)
                 stream->seek(0);
-            SaveReceipt(stream, size, path);
+            SaveReceipt(stream, size, path, this);
         } catch (const std::exception &) {
             // A report that cannot be fetched leaves no file; nothing is said.
         }
     }
-    if (!QFile::exists(path))
-        return;
-    if (reportOpener())
-        reportOpener()(path);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (QFile::exists(path))
+        qv::OpenDocument(path, this);
 }

@@ -32,10 +32,6 @@ QString CustomerSearchText(const QString &typed);
 // plus the customer's.
 QString ReportFilePath(int number);
 
-// How a fetched report is opened: the system's default handler unless a
-// test puts its own; nullptr restores the default.
-void SetReportOpener(std::function<void(const QString &path)> opener);
-
 class Tseccari : public QDialog
 {
     Q_OBJECT

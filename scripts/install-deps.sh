@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-webengine-dev
+  # Qt's own dialogs and buttons in Turkish (qtbase_tr.qm).
+  qt6-translations-l10n
   libqt6sql6-sqlite libqt6sql6-psql libqt6opengl6-dev libgl-dev
   libboost-dev libssl-dev libsimdjson-dev libxlsxwriter-dev libsqlite3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev

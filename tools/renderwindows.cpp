@@ -8,13 +8,16 @@
 
 #include "dataset.h"
 #include "dbgrid.h"
+#include "excelexport.h"
 #include "fonts.h"
 #include "messagedialog.h"
 #include "messageseam.h"
 #include "theme.h"
+#include "translations.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTabWidget>
@@ -215,6 +218,23 @@ bool renderMessageDialog(const QString &path)
     return ok;
 }
 
+bool renderSaveDialog(const QString &path)
+{
+    bool ok = false;
+    qv::SaveDialogSeam::setInspector([&](QFileDialog *dialog) {
+        dialog->resize(760, 480);
+        QApplication::processEvents();
+        ok = save(*dialog, path);
+        dialog->reject();
+    });
+    qv::SaveDialogSeam::getSaveFileName(nullptr,
+                                        QStringLiteral("Excel|*.xls*"),
+                                        QDir::home().filePath(QStringLiteral("Sepet.xlsx")),
+                                        QStringLiteral("xlsx"));
+    qv::SaveDialogSeam::setInspector(nullptr);
+    return ok;
+}
+
 bool renderLoginWindow(const QString &path)
 {
     Tgirisform login(nullptr);
@@ -233,6 +253,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
+    qv::installQtTranslations();
     qv::installFontSubstitutes();
     qv::applyStyle(app);
 
@@ -243,5 +264,6 @@ int main(int argc, char **argv)
     ok &= renderMainWindow(out + QStringLiteral("/mainwindow-1152.png"), 1152, 652, true);
     ok &= renderMessageDialog(out + QStringLiteral("/messagedialog.png"));
     ok &= renderLoginWindow(out + QStringLiteral("/loginwindow.png"));
+    ok &= renderSaveDialog(out + QStringLiteral("/savedialog.png"));
     return ok ? 0 : 1;
 }

@@ -15,11 +15,13 @@
 #include <QRandomGenerator>
 #include <QTableView>
 #include <QThread>
+#include <QTimer>
 
 #include <xlsxwriter.h>
 
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <locale.h>
 #include <map>
 
@@ -422,6 +424,7 @@ struct SeamState
     QMutex mutex;
     std::deque<QString> answers;
     QList<SaveDialogRecord> shown;
+    std::function<void(QFileDialog *)> inspector;
 };
 
 SeamState &seam()
@@ -507,12 +510,22 @@ QString ExportGridToExcel(const DBGrid &grid, QWidget *parent)
         parent, QStringLiteral("Excel|*.xls*"), QString(), QStringLiteral("xlsx"));
     if (chosen.isEmpty())
         return {};
+    QString written;
     try {
-        return ExportGridToExcelFile(grid, chosen);
+        written = ExportGridToExcelFile(grid, chosen);
     } catch (const std::exception &e) {
         showDefaultError(e);
+        return {};
     }
-    return {};
+    // The written name may differ from the typed one (its extension), so the
+    // user is told where to find it.
+    MessageSeam::messageDialog(
+        QStringLiteral("Excel dosyası kaydedildi:\r\n%1").arg(QDir::toNativeSeparators(written)),
+        DialogKind::Information,
+        buttonSet({mbOK}),
+        mbOK,
+        parent);
+    return written;
 }
 
 QString SaveDialogSeam::getSaveFileName(QWidget *parent,
@@ -537,6 +550,13 @@ QString SaveDialogSeam::getSaveFileName(QWidget *parent,
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(defaultSuffix);
+    std::function<void(QFileDialog *)> inspector;
+    {
+        QMutexLocker lock(&s.mutex);
+        inspector = s.inspector;
+    }
+    if (inspector)
+        QTimer::singleShot(0, &dialog, [&dialog, inspector] { inspector(&dialog); });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
@@ -552,6 +572,12 @@ QList<SaveDialogRecord> SaveDialogSeam::shown()
 {
     QMutexLocker lock(&seam().mutex);
     return seam().shown;
+}
+
+void SaveDialogSeam::setInspector(std::function<void(QFileDialog *)> inspector)
+{
+    QMutexLocker lock(&seam().mutex);
+    seam().inspector = std::move(inspector);
 }
 
 void SaveDialogSeam::clear()

@@ -3,6 +3,9 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
+class QFileDialog;
 class QWidget;
 
 namespace qv {
@@ -17,8 +20,9 @@ class DBGrid;
 QString ExportGridToExcelFile(const DBGrid &grid, const QString &fileName);
 
 // "Excel Kaydet": asks for a file name with the filter "Excel|*.xls*" and
-// writes it; errors are shown in the default error box. Returns the path
-// written, or an empty text when the user cancelled.
+// writes it; errors are shown in the default error box, success in a message
+// that names the file written. Returns the path written, or an empty text
+// when the user cancelled or the file could not be written.
 QString ExportGridToExcel(const DBGrid &grid, QWidget *parent);
 
 // The name a workbook is written under: the typed name with the extension
@@ -57,6 +61,9 @@ public:
     static void pushAnswer(const QString &fileName); // empty: cancel
     static QList<SaveDialogRecord> shown();
     static void clear();
+    // Called with each real dialog once it is showing, so a test or the
+    // screen renderer can look; null turns it off.
+    static void setInspector(std::function<void(QFileDialog *)> inspector);
 };
 
 } // namespace qv

@@ -37,6 +37,12 @@ constexpr ButtonInfo kButtons[] = {
     {mbHelp, "Help", "Yardım", mrHelp},
 };
 
+// Qt's own caption, so that a loaded catalogue translates it.
+QString plainOkCaption()
+{
+    return QCoreApplication::translate("QPlatformTheme", "OK");
+}
+
 struct SeamState
 {
     std::mutex mutex;
@@ -141,15 +147,14 @@ int runRealDialog(const DialogRecord &record, QWidget *owner)
     for (const ButtonInfo &info : kButtons) {
         if (!hasButton(record.buttons, info.number))
             continue;
-        const QString caption
-            = record.plain ? QStringLiteral("OK") : QString::fromUtf8(info.caption);
+        const QString caption = record.plain ? plainOkCaption() : QString::fromUtf8(info.caption);
         QPushButton *button = box.addButton(caption, QMessageBox::ActionRole);
         button->setObjectName(QString::fromLatin1(info.objectName));
         made.append({button, info.result});
         byNumber[info.number] = button;
     }
     if (made.isEmpty()) {
-        QPushButton *button = box.addButton(QStringLiteral("OK"), QMessageBox::ActionRole);
+        QPushButton *button = box.addButton(plainOkCaption(), QMessageBox::ActionRole);
         button->setObjectName(QStringLiteral("OK"));
         made.append({button, mrOk});
     }

@@ -80,8 +80,8 @@ public:
                              int defaultButton,
                              QWidget *owner = nullptr);
     // The plain message box with one OK button and the application's title.
-    // Its button keeps the platform's untranslated caption "OK"; only the
-    // message dialog speaks Turkish.
+    // Its button has the platform's caption "OK", in Qt's translation
+    // where one is loaded ("Tamam").
     static void showMessage(const QString &text);
 
     // Font of every dialog of the process; 0 leaves the application font.

@@ -10,6 +10,7 @@
 #include "tumsiparislerU.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QTimer>
@@ -212,6 +213,12 @@ TEST_F(AccountPages, BalancesLiveOnlyWhileTheirPageIsShown)
     form().sPageControl1->setCurrentWidget(form().sTabbakiyeler);
     ASSERT_NE(form().benimbakiyesiparisler, nullptr);
     EXPECT_EQ(form().benimbakiyesiparisler->parentWidget(), form().sTabbakiyeler);
+    // One status legend on the page: the main window's.
+    int legends = 0;
+    for (QLabel *label : form().findChildren<QLabel *>())
+        legends += label->isVisibleTo(&form())
+                   && label->text().startsWith(QStringLiteral("Durum Açıklaması"));
+    EXPECT_EQ(legends, 1);
     QPointer<QWidget> embedded(form().benimbakiyesiparisler);
     form().sPageControl1->setCurrentWidget(form().ssepet);
     EXPECT_EQ(form().benimbakiyesiparisler, nullptr);

@@ -11,6 +11,7 @@
 #include "proxim.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLocale>
@@ -451,6 +452,7 @@ TEST_F(OrderDetail, ExcelKaydetWritesEveryLine)
     QTemporaryDir dir;
     const QString typed = dir.filePath(QStringLiteral("siparis.xls"));
     qv::SaveDialogSeam::pushAnswer(typed);
+    qv::MessageSeam::pushAnswer(qv::mrOk);
     const auto watch = whenShown([&](Tayrinti_siparis &w) {
         w.cxGrid2->setColumnFilter(w.cxGrid2->columnByFieldName(u"BARKOD")->index(),
                                    {QStringLiteral("yok")});
@@ -460,7 +462,9 @@ TEST_F(OrderDetail, ExcelKaydetWritesEveryLine)
     ASSERT_EQ(qv::SaveDialogSeam::shown().size(), 1);
     EXPECT_EQ(qv::SaveDialogSeam::shown().at(0).filter, QStringLiteral("Excel|*.xls*"));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("siparis.xlsx"))));
-    EXPECT_TRUE(qv::MessageSeam::shown().isEmpty());
+    ASSERT_EQ(qv::MessageSeam::shown().size(), 1);
+    EXPECT_TRUE(qv::MessageSeam::shown()[0].text.endsWith(
+        QDir::toNativeSeparators(dir.filePath(QStringLiteral("siparis.xlsx")))));
 }
 
 TEST_F(OrderDetail, UnknownOrderOpensWithEmptyInformation)

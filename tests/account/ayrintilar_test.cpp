@@ -5,6 +5,7 @@
 #include "dataset.h"
 #include "dbgrid.h"
 #include "devserverfixture.h"
+#include "documents.h"
 #include "machinefacts.h"
 #include "messageseam.h"
 #include "proxim.h"
@@ -154,7 +155,7 @@ protected:
     }
     void TearDown() override
     {
-        SetDocumentOpener(nullptr);
+        qv::SetDocumentOpener(nullptr);
         qv::MessageSeam::clear();
     }
 
@@ -335,7 +336,10 @@ TEST_F(Details, ReceiptIsDownloadedReplacedAndOpened)
     auto w = PrepareCollectionDetail(nullptr, bagc, idno);
     ASSERT_NE(w, nullptr);
     QStringList opened;
-    SetDocumentOpener([&opened](const QString &path) { opened << path; });
+    qv::SetDocumentOpener([&opened](const QString &path) {
+        opened << path;
+        return true;
+    });
     const QString path = home.documents() + QStringLiteral("/sanalposodeme")
                          + QString::number(receipt) + QStringLiteral(".pdf");
 
@@ -351,6 +355,27 @@ TEST_F(Details, ReceiptIsDownloadedReplacedAndOpened)
     EXPECT_TRUE(qv::MessageSeam::shown().isEmpty());
 }
 
+TEST_F(Details, ReceiptGoesIntoADocumentsFolderItCreates)
+{
+    TemporaryHome home;
+    ASSERT_TRUE(QDir(home.documents()).removeRecursively());
+    const auto [idno, receipt] = collection(true);
+    ASSERT_GT(receipt, 0);
+    auto w = PrepareCollectionDetail(nullptr, bagc, idno);
+    ASSERT_NE(w, nullptr);
+    QStringList opened;
+    qv::SetDocumentOpener([&opened](const QString &path) {
+        opened << path;
+        return true;
+    });
+    w->belgeyazClick();
+    const QString path = home.documents() + QStringLiteral("/sanalposodeme")
+                         + QString::number(receipt) + QStringLiteral(".pdf");
+    EXPECT_TRUE(readAll(path).startsWith("%PDF"));
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_TRUE(qv::MessageSeam::shown().isEmpty());
+}
+
 TEST_F(Details, UnknownReceiptLeavesNoFileAndOpensNothing)
 {
     TemporaryHome home;
@@ -360,7 +385,10 @@ TEST_F(Details, UnknownReceiptLeavesNoFileAndOpensNothing)
     const QString path = home.documents() + QStringLiteral("/sanalposodeme999999.pdf");
     writeFile(path, QByteArrayLiteral("an older copy"));
     bool opened = false;
-    SetDocumentOpener([&opened](const QString &) { opened = true; });
+    qv::SetDocumentOpener([&opened](const QString &) {
+        opened = true;
+        return true;
+    });
     w.belgeyazClick();
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_FALSE(opened);

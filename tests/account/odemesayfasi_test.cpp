@@ -6,6 +6,7 @@
 #include "messageseam.h"
 #include "proxim.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -188,11 +189,44 @@ TEST_F(PaymentPage, NoBalanceIsAConnectionError)
     EXPECT_EQ(shown[0].title, QStringLiteral("Hata"));
 }
 
-TEST_F(PaymentPage, NoBrowserIsAWarning)
+// Receives what QDesktopServices hands to the default browser.
+class UrlReceiver : public QObject
 {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+TEST_F(PaymentPage, WithoutChromeTheDefaultBrowserOpensTheAddress)
+{
+    const QString address = PaymentAddress(1001, QStringLiteral("ÖZ TİCARET"), QStringLiteral("5"));
+    const QString scheme = QUrl(address).scheme();
+    ASSERT_FALSE(scheme.isEmpty()) << address.toStdString();
+    UrlReceiver receiver;
+    QDesktopServices::setUrlHandler(scheme, &receiver, "open");
+    EXPECT_TRUE(OpenPaymentPage(
+        bilgi, QStringLiteral("5"), nullptr, {dir.filePath(QStringLiteral("none"))}));
+    QDesktopServices::unsetUrlHandler(scheme);
+    EXPECT_TRUE(launched.isEmpty());
+    ASSERT_EQ(receiver.opened.size(), 1);
+    EXPECT_EQ(receiver.opened[0].toString(QUrl::FullyEncoded), address);
+    EXPECT_TRUE(qv::MessageSeam::shown().isEmpty());
+}
+
+TEST_F(PaymentPage, NoBrowserAtAllIsAWarning)
+{
+    QList<QUrl> tried;
+    SetDefaultBrowserOpener([&tried](const QUrl &url) {
+        tried.append(url);
+        return false;
+    });
     EXPECT_TRUE(OpenPaymentPage(
         bilgi, QStringLiteral("1234.50"), nullptr, {dir.filePath(QStringLiteral("none"))}));
+    SetDefaultBrowserOpener(nullptr);
     EXPECT_TRUE(launched.isEmpty());
+    EXPECT_EQ(tried.size(), 1);
     const QList<qv::DialogRecord> shown = qv::MessageSeam::shown();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(
@@ -233,3 +267,5 @@ TEST(PaymentSite, ReceivesTheAccountAsSent)
 }
 
 } // namespace
+
+#include "odemesayfasi_test.moc"

@@ -10,6 +10,7 @@
 #include "proxim.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
@@ -217,6 +218,7 @@ TEST_F(AllOrders, ExcelKaydetWritesAllRows)
     auto sbilgi = loginRecord(QStringLiteral("DEMO-BAYI-0001"));
     QTemporaryDir dir;
     qv::SaveDialogSeam::pushAnswer(dir.filePath(QStringLiteral("hareketler")));
+    qv::MessageSeam::pushAnswer(qv::mrOk);
     std::size_t rows = 0;
     const auto watch = whenShown([&](Ttumsiparisler &w) {
         rows = w.bakiyesepet->recordCount();
@@ -230,7 +232,8 @@ TEST_F(AllOrders, ExcelKaydetWritesAllRows)
                 {QStringLiteral("-p"), file, QStringLiteral("xl/worksheets/sheet1.xml")});
     ASSERT_TRUE(unzip.waitForFinished(60000));
     EXPECT_EQ(std::size_t(unzip.readAllStandardOutput().count("<row ")), rows + 1);
-    EXPECT_TRUE(qv::MessageSeam::shown().isEmpty());
+    ASSERT_EQ(qv::MessageSeam::shown().size(), 1);
+    EXPECT_TRUE(qv::MessageSeam::shown()[0].text.endsWith(QDir::toNativeSeparators(file)));
 }
 
 TEST_F(AllOrders, FailedFetchShowsTheErrorAndNoWindow)

@@ -5,6 +5,7 @@
 #include "dataset.h"
 #include "dbgrid.h"
 #include "excelexport.h"
+#include "messageseam.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -324,8 +325,12 @@ TEST_F(Basket, ExcelKaydetWritesTheBasket)
     showBasket();
     QTemporaryDir dir;
     qv::SaveDialogSeam::pushAnswer(dir.filePath(QStringLiteral("sepet.xls")));
+    qv::MessageSeam::clear();
+    qv::MessageSeam::pushAnswer(qv::mrOk);
     form().Button2Click();
     EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("sepet.xlsx"))));
+    ASSERT_EQ(qv::MessageSeam::shown().size(), 1);
+    EXPECT_EQ(qv::MessageSeam::shown()[0].kind, int(qv::DialogKind::Information));
 }
 
 } // namespace

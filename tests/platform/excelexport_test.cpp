@@ -434,6 +434,7 @@ TEST_F(ExcelExport, UnwritableFolderThrowsTheUsersText)
 TEST_F(ExcelExport, SaveButtonAsksThroughTheSeam)
 {
     qv::SaveDialogSeam::pushAnswer(path(QStringLiteral("sepet.xls")));
+    qv::MessageSeam::pushAnswer(qv::mrOk);
     const QString written = qv::ExportGridToExcel(grid, &grid);
     EXPECT_EQ(written, path(QStringLiteral("sepet.xlsx")));
     EXPECT_TRUE(QFile::exists(written));
@@ -443,7 +444,12 @@ TEST_F(ExcelExport, SaveButtonAsksThroughTheSeam)
     EXPECT_EQ(asked[0].filter, QStringLiteral("Excel|*.xls*"));
     EXPECT_EQ(asked[0].defaultSuffix, QStringLiteral("xlsx"));
     EXPECT_TRUE(asked[0].uiThread);
-    EXPECT_TRUE(qv::MessageSeam::shown().isEmpty());
+    // The user is told where the workbook went: its name may differ from the typed one.
+    const QList<qv::DialogRecord> told = qv::MessageSeam::shown();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0].kind, int(qv::DialogKind::Information));
+    EXPECT_EQ(told[0].text,
+              QStringLiteral("Excel dosyası kaydedildi:\r\n") + QDir::toNativeSeparators(written));
 }
 
 TEST_F(ExcelExport, CancelledDialogWritesNothing)

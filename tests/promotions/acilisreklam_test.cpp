@@ -7,6 +7,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 
@@ -129,6 +131,50 @@ TEST_F(OpeningScreens, ArrowsMoveBetweenScreensAndStopAtTheEnds)
     const QSize natural = w->cxImage1->picture().size();
     w->cxImage1->zoomSlider()->setValue(50);
     EXPECT_EQ(w->cxImage1->pictureLabel()->pixmap().size(), natural / 2);
+}
+
+TEST(PictureViewer, ALargePictureIsShownWholeUntilTheUserZooms)
+{
+    TPictureViewer viewer;
+    viewer.resize(600, 400);
+    viewer.show();
+    const auto scrolls = [&viewer] {
+        return viewer.pictureArea()->horizontalScrollBar()->isVisible()
+               || viewer.pictureArea()->verticalScrollBar()->isVisible();
+    };
+    struct Case
+    {
+        QSize picture;
+        int zoom; // as the slider shows it; 0: fitted
+    };
+    for (const Case &c : {Case{{1200, 900}, 0}, Case{{300, 200}, 100}, Case{{600, 2000}, 0}}) {
+        SCOPED_TRACE(c.picture.width());
+        QImage picture(c.picture, QImage::Format_RGB32);
+        picture.fill(Qt::darkBlue);
+        viewer.setPicture(picture);
+        QApplication::processEvents();
+        const QSize room = viewer.pictureArea()->maximumViewportSize();
+        const QSize shown = viewer.pictureLabel()->pixmap().size();
+        EXPECT_LE(shown.width(), room.width());
+        EXPECT_LE(shown.height(), room.height());
+        EXPECT_FALSE(scrolls());
+        if (c.zoom) {
+            EXPECT_EQ(viewer.zoom(), c.zoom);
+        } else {
+            // Made smaller, by no more than it takes.
+            EXPECT_LT(viewer.zoom(), 100);
+            const double next = (viewer.zoom() + 1) / 100.0;
+            EXPECT_TRUE(c.picture.width() * next > room.width()
+                        || c.picture.height() * next > room.height());
+        }
+    }
+    // The user's zoom stays, with scroll bars to reach the rest.
+    viewer.zoomSlider()->setValue(300);
+    QApplication::processEvents();
+    viewer.resize(620, 420);
+    QApplication::processEvents();
+    EXPECT_EQ(viewer.zoom(), 300);
+    EXPECT_TRUE(scrolls());
 }
 
 TEST_F(OpeningScreens, WithOneScreenTheArrowsDoNothing)

@@ -6,6 +6,7 @@
 #include "dataset.h"
 #include "dbgrid.h"
 #include "devserverfixture.h"
+#include "documents.h"
 #include "exitseam.h"
 #include "girisformu.h"
 #include "machinefacts.h"
@@ -277,11 +278,14 @@ protected:
         qputenv("HOME", home.path().toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
         QDir().mkpath(DocumentsFolder());
-        SetReportOpener([this](const QString &path) { opened.append(path); });
+        qv::SetDocumentOpener([this](const QString &path) {
+            opened.append(path);
+            return true;
+        });
     }
     void TearDown() override
     {
-        SetReportOpener(nullptr);
+        qv::SetDocumentOpener(nullptr);
         qputenv("HOME", m_home);
         qputenv("XDG_CONFIG_HOME", m_config);
         CustomerSelection::TearDown();
