@@ -8,4 +8,6 @@ if [[ ! -f "$build/CMakeCache.txt" ]]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug
 fi
 cmake --build "$build" --target qv-renderwindows
-QT_QPA_PLATFORM=offscreen "$build/tools/qv-renderwindows" "$root/docs/screens"
+# Drawn as a Turkish dealer sees them: money with the Turkish separators.
+LC_ALL=tr_TR.UTF-8 LANG=tr_TR.UTF-8 QT_QPA_PLATFORM=offscreen \
+  "$build/tools/qv-renderwindows" "$root/docs/screens"

@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QThread>
 #include <QTimer>
+#include <QTreeView>
 
 #include <xlsxwriter.h>
 
@@ -550,6 +551,13 @@ QString SaveDialogSeam::getSaveFileName(QWidget *parent,
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(defaultSuffix);
+    // The dark header style is wider than Qt's own: its detail columns fit
+    // their captions ("Değiştirilme Tarihi") and contents.
+    if (auto *details = dialog.findChild<QTreeView *>()) {
+        QHeaderView *header = details->header();
+        for (int i = 1; i < header->count(); ++i)
+            header->setSectionResizeMode(i, QHeaderView::ResizeToContents);
+    }
     std::function<void(QFileDialog *)> inspector;
     {
         QMutexLocker lock(&s.mutex);
