@@ -3,16 +3,14 @@
 // The quantity dialog of the open balances: the line's facts and the new
 // open quantity.
 
+#include "quantitybox.h"
+
 #include <QDialog>
 
 #include <optional>
 
 class QLabel;
 class QPushButton;
-
-namespace qv {
-class QuantityBox;
-} // namespace qv
 
 class Tbakiyedegistir : public QDialog
 {

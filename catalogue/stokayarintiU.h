@@ -5,6 +5,8 @@
 // four successive discount rates) and computes the line on the fly. The
 // openers and the senders live in the main window.
 
+#include "quantitybox.h"
+
 #include <QDialog>
 
 #include <cstdint>
@@ -19,7 +21,6 @@ class TAsyncResim;
 namespace qv {
 class AnimatedPicture;
 class CurrencyEdit;
-class QuantityBox;
 } // namespace qv
 
 struct DiscountResult
