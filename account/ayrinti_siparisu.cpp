@@ -52,22 +52,10 @@ QPlainTextEdit *memo(const char *name, const QString &title, QHBoxLayout *row, Q
 
 TSiparisToplami OrderTotals(qv::Dataset &lines)
 {
-    const int tutar = lines.fieldIndexOrThrow(u"TUTAR");
-    const int indirim = lines.fieldIndexOrThrow(u"INDIRIMTUTAR");
-    const auto amount = [&lines](int col) {
-        const QVariant v = lines.value(col);
-        return v.isNull() ? 0.0 : v.toDouble();
-    };
-    TSiparisToplami t;
+    lines.fieldIndexOrThrow(u"TUTAR");
+    lines.fieldIndexOrThrow(u"INDIRIMTUTAR");
     qv::ControlsDisabled quiet(lines);
-    for (bool more = lines.first(); more && !lines.eof(); more = lines.next()) {
-        t.Toplam = qv::RoundTo2Decimals(t.Toplam + amount(tutar));
-        t.Indirim = qv::RoundTo2Decimals(t.Indirim + amount(indirim));
-    }
-    t.AraToplam = qv::RoundTo2Decimals(t.Toplam - t.Indirim);
-    t.Vergi = qv::RoundTo2Decimals(t.AraToplam * 1.18) - t.AraToplam;
-    t.GenelToplam = qv::RoundTo2Decimals(t.AraToplam + t.Vergi);
-    return t;
+    return SumOrderLines(lines);
 }
 
 Tayrinti_siparis::Tayrinti_siparis(QWidget *parent)

@@ -4,6 +4,8 @@
 // its delivery and cargo information, both parties' notes and its totals.
 // Created, filled, shown modally and freed by OpenOrderDetail.
 
+#include "ordertotals.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -22,17 +24,8 @@ class Dataset;
 class SQLConnection;
 } // namespace qv
 
-// The order totals: every line, each step rounded to two decimals, a fixed
-// 18 % tax.
-struct TSiparisToplami
-{
-    double Toplam = 0;    // gross
-    double Indirim = 0;   // discounts
-    double AraToplam = 0; // net
-    double Vergi = 0;
-    double GenelToplam = 0;
-};
-// Moves the dataset's cursor over all lines (it ends on the last one).
+// The totals of every line of an order (SumOrderLines); throws when the
+// lines carry no amounts, as when they could not be fetched.
 TSiparisToplami OrderTotals(qv::Dataset &lines);
 
 class Tayrinti_siparis : public QDialog

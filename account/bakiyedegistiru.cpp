@@ -1,5 +1,8 @@
 #include "bakiyedegistiru.h"
 
+#include "messagedialog.h"
+#include "quantitybox.h"
+
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -7,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 Tbakiyedegistir::Tbakiyedegistir(QWidget *owner)
@@ -48,10 +50,8 @@ Tbakiyedegistir::Tbakiyedegistir(QWidget *owner)
     auto *caption = new QLabel(QStringLiteral("Yeni bakiye:"), this);
     caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(caption, row, 0);
-    adet = new QSpinBox(this);
+    adet = new qv::QuantityBox(1, 1000, this);
     adet->setObjectName(QStringLiteral("adet"));
-    adet->setRange(1, 1000);
-    adet->setValue(1);
     grid->addWidget(adet, row, 1);
     adet->installEventFilter(this);
     adet->findChild<QLineEdit *>()->installEventFilter(this);
@@ -68,7 +68,7 @@ Tbakiyedegistir::Tbakiyedegistir(QWidget *owner)
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);
     root->addLayout(buttons);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Button1, &QPushButton::clicked, this, &Tbakiyedegistir::Degistir);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -82,11 +82,28 @@ bool Tbakiyedegistir::adetKeyDown(int key)
 {
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return false;
-    // What is typed counts, also before the field has taken it.
-    adet->interpretText();
-    if (adet->value() > 0)
-        accept();
+    Degistir();
     return true;
+}
+
+std::optional<int> Tbakiyedegistir::Bakiye() const
+{
+    return adet->quantity();
+}
+
+void Tbakiyedegistir::Degistir()
+{
+    if (!Bakiye()) {
+        ShowMessageDialog(QStringLiteral("Yeni bakiye 1 ile 1000 arasında bir tam sayı olmalıdır."),
+                          int(qv::DialogKind::Warning),
+                          qv::buttonSet({qv::mbOK}),
+                          qv::mbOK,
+                          this);
+        adet->setFocus();
+        adet->selectAll();
+        return;
+    }
+    accept();
 }
 
 bool Tbakiyedegistir::eventFilter(QObject *watched, QEvent *event)

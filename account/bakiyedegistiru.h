@@ -3,11 +3,14 @@
 // The quantity dialog of the open balances: the line's facts and the new
 // open quantity.
 
+#include "quantitybox.h"
+
 #include <QDialog>
+
+#include <optional>
 
 class QLabel;
 class QPushButton;
-class QSpinBox;
 
 class Tbakiyedegistir : public QDialog
 {
@@ -25,15 +28,19 @@ public:
     QLabel *teslimedilen;
     QLabel *elimizde;
     QLabel *eskibakiye;
-    QSpinBox *adet;       // "Yeni bakiye:", 1 to 1000
-    QPushButton *Button1; // "Değiştir"
-    QPushButton *Button2; // "Vazgeç"
+    qv::QuantityBox *adet; // "Yeni bakiye:", 1 to 1000
+    QPushButton *Button1;  // "Değiştir"
+    QPushButton *Button2;  // "Vazgeç"
 
     // Hides "Elimizde:" with its value (customer users).
     void setElimizdeVisible(bool visible);
 
-    // Enter closes with OK when the value is above 0; true when it took the key.
+    // Enter confirms; true when it took the key.
     bool adetKeyDown(int key);
+    // The new open quantity as typed, when it is a whole number from 1 to 1000.
+    std::optional<int> Bakiye() const;
+    // Closes with OK, or warns and stays open when the quantity cannot be sent.
+    void Degistir();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

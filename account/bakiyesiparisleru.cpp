@@ -11,6 +11,7 @@
 #include "messagedialog.h"
 #include "messageseam.h"
 #include "orderlinecolumns.h"
+#include "ordertotals.h"
 #include "pagehost.h"
 #include "proxim.h"
 #include "statuspictures.h"
@@ -329,26 +330,16 @@ void Tbakiyesiparisler::BakiyeAlalim()
 
 void Tbakiyesiparisler::ToplamHesapla()
 {
-    qv::Dataset &d = *bakiyesepet;
-    double t = 0;
-    double i = 0;
+    TSiparisToplami t;
     {
-        qv::ControlsDisabled disabled(d);
-        const int tutar = d.fieldIndex(u"TUTAR");
-        const int indirim = d.fieldIndex(u"INDIRIMTUTAR");
-        for (std::size_t row = 0; row < d.recordCount(); ++row) {
-            t = qv::RoundTo2Decimals(t + (tutar < 0 ? 0.0 : d.value(row, tutar).toDouble()));
-            i = qv::RoundTo2Decimals(i + (indirim < 0 ? 0.0 : d.value(row, indirim).toDouble()));
-        }
+        qv::ControlsDisabled disabled(*bakiyesepet);
+        t = SumOrderLines(*bakiyesepet);
     }
-    const double n = qv::RoundTo2Decimals(t - i);
-    const double v = qv::RoundTo2Decimals(n * 1.18) - n;
-    const double g = qv::RoundTo2Decimals(n + v);
-    aratoplaml->setText(qv::FormatFloat(Money, t));
-    indiriml->setText(qv::FormatFloat(Money, i));
-    vergil->setText(qv::FormatFloat(Money, v));
-    nettutarl->setText(qv::FormatFloat(Money, n));
-    geneltoplaml->setText(qv::FormatFloat(QStringLiteral("#,###,##00.00"), g));
+    aratoplaml->setText(qv::FormatFloat(Money, t.Toplam));
+    indiriml->setText(qv::FormatFloat(Money, t.Indirim));
+    vergil->setText(qv::FormatFloat(Money, t.Vergi));
+    nettutarl->setText(qv::FormatFloat(Money, t.AraToplam));
+    geneltoplaml->setText(qv::FormatFloat(QStringLiteral("#,###,##00.00"), t.GenelToplam));
 }
 
 void Tbakiyesiparisler::SiparisBilgisiGoster()
@@ -454,7 +445,10 @@ void Tbakiyesiparisler::B2Click()
             dialog.setElimizdeVisible(false);
         if (dialog.exec() != QDialog::Accepted)
             return;
-        const int v = dialog.adet->value();
+        const std::optional<int> bakiye = dialog.Bakiye();
+        if (!bakiye)
+            return;
+        const int v = *bakiye;
         int changed = 0;
         {
             hesap::OpenedConnection open(*bagim);
@@ -478,10 +472,12 @@ void Tbakiyesiparisler::F1Click()
         Tfiyatdegistir dialog(this);
         dialog._fiyat->setValue(fiyat);
         dialog._iskonto->setValue(iskonto);
+        dialog.kdvoran = d.asFloat(u"KDV");
         if (dialog.exec() != QDialog::Accepted)
             return;
-        dialog._fiyat->interpretText();
-        dialog._iskonto->interpretText();
+        // What the fields show is what goes, as the result labels computed it.
+        const double yeniFiyat = dialog.Fiyat();
+        const double yeniIskonto = dialog.Iskonto();
         int changed = 0;
         {
             hesap::OpenedConnection open(*bagim);
@@ -493,8 +489,8 @@ void Tbakiyesiparisler::F1Click()
                                                 l.miktar,
                                                 l.miktar,
                                                 l.barkod,
-                                                dialog._fiyat->value(),
-                                                dialog._iskonto->value());
+                                                yeniFiyat,
+                                                yeniIskonto);
         }
         BakiyeAlalim();
         Report(changed,

@@ -1,6 +1,7 @@
 #include "fiyatdegistiru.h"
 
 #include "dataset.h"
+#include "messagedialog.h"
 
 #include <QDoubleSpinBox>
 #include <QEvent>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -94,16 +96,20 @@ private:
 
 } // namespace
 
+std::optional<double> CurrencyFieldNumber(const QDoubleSpinBox &field)
+{
+    bool ok = false;
+    double v = 0;
+    if (const auto *edit = dynamic_cast<const CurrencyEdit *>(&field))
+        v = edit->parse(field.text(), &ok);
+    else
+        v = field.locale().toDouble(field.cleanText(), &ok);
+    return ok && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+}
+
 double CurrencyFieldValue(const QDoubleSpinBox &field)
 {
-    if (const auto *edit = dynamic_cast<const CurrencyEdit *>(&field)) {
-        bool ok = false;
-        const double v = edit->parse(field.text(), &ok);
-        return ok ? v : 0.0;
-    }
-    bool ok = false;
-    const double v = field.locale().toDouble(field.cleanText(), &ok);
-    return ok ? v : 0.0;
+    return CurrencyFieldNumber(field).value_or(0.0);
 }
 
 Tfiyatdegistir::Tfiyatdegistir(QWidget *owner)
@@ -146,7 +152,7 @@ Tfiyatdegistir::Tfiyatdegistir(QWidget *owner)
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);
     root->addLayout(buttons);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Button1, &QPushButton::clicked, this, &Tfiyatdegistir::Degistir);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
     // The key events go to the line edit inside the spin box.
@@ -168,9 +174,35 @@ void Tfiyatdegistir::_iskontoKeyUp()
 
 void Tfiyatdegistir::Hesapla()
 {
-    const double p = CurrencyFieldValue(*_fiyat);
-    const double d = CurrencyFieldValue(*_iskonto);
+    const double p = Fiyat();
+    const double d = Iskonto();
     const double n = d > 0 ? p - d * p / 100 : p;
     LBLNET->setText(qv::FormatFloat(ResultFormat, n));
-    LABELKDV->setText(qv::FormatFloat(ResultFormat, n * 1.18));
+    LABELKDV->setText(qv::FormatFloat(ResultFormat, n * (1 + kdvoran / 100)));
+}
+
+double Tfiyatdegistir::Fiyat() const
+{
+    return CurrencyFieldValue(*_fiyat);
+}
+
+double Tfiyatdegistir::Iskonto() const
+{
+    return CurrencyFieldValue(*_iskonto);
+}
+
+void Tfiyatdegistir::Degistir()
+{
+    const std::optional<double> fiyat = CurrencyFieldNumber(*_fiyat);
+    QString refusal;
+    if (!fiyat || *fiyat <= 0 || *fiyat > _fiyat->maximum())
+        refusal = QStringLiteral("Fiyat sıfırdan büyük bir sayı olmalıdır.");
+    else if (!(Iskonto() >= 0 && Iskonto() <= _iskonto->maximum()))
+        refusal = QStringLiteral("İndirim oranı 0 ile 100 arasında olmalıdır.");
+    if (!refusal.isEmpty()) {
+        ShowMessageDialog(
+            refusal, int(qv::DialogKind::Warning), qv::buttonSet({qv::mbOK}), qv::mbOK, this);
+        return;
+    }
+    accept();
 }

@@ -12,6 +12,7 @@
 #include "messagedialog.h"
 #include "messageseam.h"
 #include "orderlinecolumns.h"
+#include "ordertotals.h"
 #include "pagehost.h"
 #include "proxim.h"
 #include "statuspictures.h"
@@ -337,30 +338,16 @@ void TSepetSayfasi::LoadBasket()
 
 void TSepetSayfasi::ComputeBasketTotals()
 {
-    double total = 0;
-    double discount = 0;
-    double vat = 0;
     const int sec = sepet->fieldIndex(u"SEC");
-    const int tutar = sepet->fieldIndex(u"TUTAR");
-    const int indirim = sepet->fieldIndex(u"INDIRIMTUTAR");
-    const int vergi = sepet->fieldIndex(u"VERGITUTARI");
-    if (sec >= 0 && tutar >= 0 && indirim >= 0 && vergi >= 0) {
-        for (std::size_t r = 0; r < sepet->recordCount(); ++r) {
-            if (sepet->value(r, sec).toInt() != 1)
-                continue;
-            total = qv::RoundTo2Decimals(total + sepet->value(r, tutar).toDouble());
-            discount = qv::RoundTo2Decimals(discount + sepet->value(r, indirim).toDouble());
-            vat = qv::RoundTo2Decimals(vat + sepet->value(r, vergi).toDouble());
-        }
-    }
-    const double subtotal = qv::RoundTo2Decimals(total - discount);
-    const double grand = qv::RoundTo2Decimals(vat + subtotal);
+    const TSiparisToplami t = SumOrderLines(*sepet, [this, sec](std::size_t row) {
+        return sec >= 0 && sepet->value(row, sec).toInt() == 1;
+    });
     const QString money = QStringLiteral("#,###,##0.00");
-    aratoplaml->setText(qv::FormatFloat(money, total));
-    indiriml->setText(qv::FormatFloat(money, discount));
-    nettutarl->setText(qv::FormatFloat(money, subtotal));
-    vergil->setText(qv::FormatFloat(money, vat));
-    geneltoplaml->setText(qv::FormatFloat(money, grand));
+    aratoplaml->setText(qv::FormatFloat(money, t.Toplam));
+    indiriml->setText(qv::FormatFloat(money, t.Indirim));
+    nettutarl->setText(qv::FormatFloat(money, t.AraToplam));
+    vergil->setText(qv::FormatFloat(money, t.Vergi));
+    geneltoplaml->setText(qv::FormatFloat(money, t.GenelToplam));
 }
 
 bool TSepetSayfasi::UpdateLineSelection(std::int32_t line, std::int32_t selection)

@@ -11,6 +11,7 @@
 #include "messageseam.h"
 #include "pagehost.h"
 #include "proxim.h"
+#include "quantitybox.h"
 #include "stokayarintiU.h"
 
 #include <QImage>
@@ -93,10 +94,13 @@ void TSepeteEkleme::OpenListDialog(std::int32_t stokno,
             d->GridPanel2->setVisible(true);
     }
     showPrice(*d);
-    if (m_host.execModal(*d) == QDialog::Accepted) {
-        const double quantity = d->TypedQuantity();
+    if (m_host.execModal(*d) != QDialog::Accepted)
+        return;
+    // The dialog confirms only a quantity it may send; the totals it showed
+    // were computed with the same one.
+    if (const std::optional<int> quantity = d->Quantity()) {
         AddToBasket(source,
-                    quantity,
+                    *quantity,
                     d->birimfiyat->value(),
                     d->edindirim1->value(),
                     d->edindirim2->value(),
@@ -166,8 +170,8 @@ void TSepeteEkleme::OpenBasketLineDialog(std::int32_t sirano)
     d->birimfiyat->setValue(sepet.asFloat(u"BIRIMFIYAT"));
     d->adet->setValue(int(sepet.asFloat(u"MIKTAR")));
     if (m_host.execModal(*d) == QDialog::Accepted) {
-        const double quantity = d->TypedQuantity();
-        UpdateBasketLine(sirano, quantity, d->birimfiyat->value());
+        if (const std::optional<int> quantity = d->Quantity())
+            UpdateBasketLine(sirano, *quantity, d->birimfiyat->value());
         reloadBasket();
     }
 }

@@ -4,7 +4,8 @@
 #include "asyncresimu.h"
 #include "currencyedit.h"
 #include "dataset.h"
-#include "errors.h"
+#include "messagedialog.h"
+#include "quantitybox.h"
 #include "sharedsettings.h"
 
 #include <QGridLayout>
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QStackedLayout>
 #include <QSvgRenderer>
 #include <QVBoxLayout>
@@ -39,23 +39,6 @@ QPixmap logoPicture()
     renderer.render(&p);
     return pm;
 }
-
-// The quantity box: arrows and losing the focus keep 1..10000, but what is
-// typed stays as typed until then, so Enter sends the typed number.
-class QuantityBox : public QSpinBox
-{
-public:
-    using QSpinBox::QSpinBox;
-
-protected:
-    QValidator::State validate(QString &, int &) const override { return QValidator::Acceptable; }
-    int valueFromText(const QString &text) const override
-    {
-        bool ok = false;
-        const int v = locale().toInt(text.trimmed(), &ok);
-        return ok ? v : 1;
-    }
-};
 
 } // namespace
 
@@ -179,10 +162,8 @@ Tstokayarinti::Tstokayarinti(QWidget *owner, std::int32_t _stokno)
         return l;
     };
     caption(QStringLiteral("Adet:"), nullptr, 0);
-    adet = new QuantityBox(values);
+    adet = new qv::QuantityBox(1, 10000, values);
     adet->setObjectName(QStringLiteral("adet"));
-    adet->setRange(1, 10000);
-    adet->setValue(1);
     adet->setKeyboardTracking(true);
     grid->addWidget(adet, 0, 1);
     Label2 = caption(QStringLiteral("Fiyat:"), "Label2", 1);
@@ -230,10 +211,12 @@ Tstokayarinti::Tstokayarinti(QWidget *owner, std::int32_t _stokno)
                                 edindirim3,
                                 edindirim4})
         e->installEventFilter(this);
-    // The box's own signal keeps quiet while its value stays clamped; the
-    // arithmetic follows the text as typed.
+    // The arithmetic follows the text as typed; the box's own signals cover
+    // the arrows and a text it rewrites when it loses the focus.
     connect(
         adet->findChild<QLineEdit *>(), &QLineEdit::textChanged, this, &Tstokayarinti::adetChange);
+    connect(adet, &QSpinBox::valueChanged, this, &Tstokayarinti::adetChange);
+    connect(adet, &QAbstractSpinBox::editingFinished, this, &Tstokayarinti::adetChange);
     connect(ParcaliTus1, &QPushButton::clicked, this, &Tstokayarinti::ParcaliTus1Click);
     connect(ParcaliTus2, &QPushButton::clicked, this, &Tstokayarinti::ParcaliTus2Click);
     adet->setFocus();
@@ -254,13 +237,23 @@ int Tstokayarinti::WholeQuantity() const
     return ok ? v : 1;
 }
 
-double Tstokayarinti::TypedQuantity() const
+std::optional<int> Tstokayarinti::Quantity() const
 {
-    const QString text = adet->text();
-    double v = 0;
-    if (!qv::CurrencyEdit::parse(text, v, adet->locale()))
-        throw qv::Error(QStringLiteral("'%1' geçerli bir sayı değil").arg(text));
-    return v;
+    return adet->quantity();
+}
+
+void Tstokayarinti::Confirm()
+{
+    if (!Quantity()) {
+        ShowMessageDialog(QStringLiteral("Miktar 1 ile 10000 arasında bir tam sayı olmalıdır."),
+                          int(qv::DialogKind::Warning),
+                          qv::buttonSet({qv::mbOK}),
+                          qv::mbOK,
+                          this);
+        FormActivate();
+        return;
+    }
+    accept();
 }
 
 DiscountResult Tstokayarinti::ComputeDiscounts(
@@ -286,9 +279,9 @@ bool Tstokayarinti::HasDiscount() const
            > 1;
 }
 
-void Tstokayarinti::RemoveVat18()
+void Tstokayarinti::RemoveVat()
 {
-    birimfiyat->setValue(birimfiyat->value() / 1.18);
+    birimfiyat->setValue(birimfiyat->value() / (1 + kdvoran / 100));
 }
 
 void Tstokayarinti::showEvent(QShowEvent *event)
@@ -323,7 +316,7 @@ void Tstokayarinti::adetChange()
 
 void Tstokayarinti::ParcaliTus1Click()
 {
-    accept();
+    Confirm();
 }
 
 void Tstokayarinti::ParcaliTus2Click()
@@ -339,18 +332,18 @@ bool Tstokayarinti::eventFilter(QObject *watched, QEvent *event)
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     if (event->type() == QEvent::KeyPress) {
         if (watched == adet && enter) {
-            accept();
+            Confirm();
             return true;
         }
         if (watched == birimfiyat && enter)
             return true;
         return QDialog::eventFilter(watched, event);
     }
-    // Key up in any money or rate box: F4 takes the 18 % VAT out of the price.
+    // Key up in any money or rate box: F4 takes the item's VAT out of the price.
     if (watched != adet && !key->isAutoRepeat()) {
         bool consumed = false;
         if (key->key() == Qt::Key_F4) {
-            RemoveVat18();
+            RemoveVat();
             consumed = true;
         }
         Recalculate();

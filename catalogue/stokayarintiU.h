@@ -5,14 +5,16 @@
 // four successive discount rates) and computes the line on the fly. The
 // openers and the senders live in the main window.
 
+#include "quantitybox.h"
+
 #include <QDialog>
 
 #include <cstdint>
+#include <optional>
 
 class QGridLayout;
 class QLabel;
 class QPushButton;
-class QSpinBox;
 class QWidget;
 class TAsyncResim;
 
@@ -48,13 +50,17 @@ public:
     DiscountResult ComputeDiscounts(double gross, double d1, double d2, double d3, double d4) const;
     void Recalculate();
     bool HasDiscount() const;
-    void RemoveVat18();
+    // Takes the item's own VAT (kdvoran) out of the price.
+    void RemoveVat();
 
     // The whole-number value of the quantity box; 1 when its text is none.
     int WholeQuantity() const;
-    // The quantity as typed, read as a decimal number in the user's locale;
-    // throws qv::Error when the text is no number.
-    double TypedQuantity() const;
+    // The quantity to send: the whole number the totals were computed with,
+    // when it lies within 1 to 10000; none otherwise.
+    std::optional<int> Quantity() const;
+    // Closes with the confirm result, or warns and stays open when the
+    // quantity cannot be sent.
+    void Confirm();
 
     // Salespeople may change the price and the rates.
     void setPriceEditable(bool on);
@@ -71,7 +77,7 @@ public:
     QWidget *Panel2;
     QPushButton *ParcaliTus1;
     QPushButton *ParcaliTus2;
-    QSpinBox *adet;
+    qv::QuantityBox *adet;
     QLabel *Label2;
     qv::CurrencyEdit *birimfiyat;
     QLabel *indirimoran;

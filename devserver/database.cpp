@@ -169,6 +169,13 @@ void DevDatabase::ensureSchema()
         devExec(db, QStringLiteral("INSERT INTO schema_version (version) VALUES (3)"));
         tx.commit();
     }
+    if (version >= 1 && version <= 3) {
+        // Discount texts lose their own "%": the client puts one before them.
+        DevTransaction tx(db);
+        devExec(db, QStringLiteral("UPDATE CARI SET INDIRIM = REPLACE(INDIRIM, '%', '')"));
+        devExec(db, QStringLiteral("INSERT INTO schema_version (version) VALUES (4)"));
+        tx.commit();
+    }
 
     if (devScalar(db, QStringLiteral("SELECT COUNT(*) FROM AYAR")).toInt() == 0) {
         QElapsedTimer timer;

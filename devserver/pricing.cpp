@@ -17,8 +17,8 @@ QString discountText(const std::array<double, 4> &rates)
     for (int i = 0; i <= last; ++i) {
         if (i > 0)
             text += u'+';
-        // Turkish decimal comma: "%12,5"
-        text += u'%' + QString::number(rates[std::size_t(i)], 'g', 6).replace(u'.', u',');
+        // Turkish decimal comma: "12,5"
+        text += QString::number(rates[std::size_t(i)], 'g', 6).replace(u'.', u',');
     }
     return text;
 }

@@ -21,8 +21,9 @@ struct DevPrice
     std::array<double, 4> rates = {}; // percent
 };
 
-// "%10+%5" for rates 10, 5, 0, 0; trailing zero rates are left out, an
-// all-zero set gives an empty text.
+// "10+5" for rates 10, 5, 0, 0: the client writes its own "%" before the
+// text ("İndirim: %10+5"). Trailing zero rates are left out, an all-zero set
+// gives an empty text.
 QString discountText(const std::array<double, 4> &rates);
 
 // The unit price after the rates, rounded to 2 decimals.

@@ -5,7 +5,7 @@
 namespace qv {
 
 // The version ensureSchema() brings a database to.
-inline constexpr int DevSchemaVersion = 3;
+inline constexpr int DevSchemaVersion = 4;
 
 // CREATE statements of the whole schema, tables before their indexes.
 // Kept to plain SQL (INTEGER, TEXT, DOUBLE PRECISION, BLOB) so that a move to

@@ -94,10 +94,17 @@ private:
 
 // --- the totals ---
 
+struct TotalsLine
+{
+    double tutar, indirim;
+    QVariant vergi; // VERGITUTARI; null when the server sends none
+    double kdv;
+};
+
 struct TotalsCase
 {
     const char *name;
-    std::vector<std::pair<double, double>> lines; // TUTAR, INDIRIMTUTAR
+    std::vector<TotalsLine> lines;
     const char16_t *toplam, *indirim, *araToplam, *vergi, *genelToplam;
 };
 
@@ -105,17 +112,19 @@ class OrderTotalsShown : public TurkishLocale, public ::testing::WithParamInterf
 {
 };
 
-TEST_P(OrderTotalsShown, RoundedStepByStepWithTheFixedTax)
+// The basket's sums: each line's own tax, every step rounded. A fixed 18 %
+// once gave 16,20 on a 20 % line of 90,00.
+TEST_P(OrderTotalsShown, AddUpTheLinesLikeTheBasket)
 {
     const TotalsCase &c = GetParam();
     Tayrinti_siparis w;
     qv::TableData t;
     t.addField({QStringLiteral("TUTAR"), qv::FieldType::Float, 0});
     t.addField({QStringLiteral("INDIRIMTUTAR"), qv::FieldType::Float, 0});
-    // The lines' own tax is not what the window shows.
     t.addField({QStringLiteral("VERGITUTARI"), qv::FieldType::Float, 0});
-    for (const auto &[tutar, indirim] : c.lines)
-        t.appendRow({tutar, indirim, (tutar - indirim) * 0.20});
+    t.addField({QStringLiteral("KDV"), qv::FieldType::Float, 0});
+    for (const TotalsLine &l : c.lines)
+        t.appendRow({l.tutar, l.indirim, l.vergi, l.kdv});
     w.sepet->setData(std::move(t));
     w.SepetHesapla();
     EXPECT_EQ(label(w, "aratoplaml"), QString::fromUtf16(c.toplam));
@@ -126,22 +135,54 @@ TEST_P(OrderTotalsShown, RoundedStepByStepWithTheFixedTax)
     EXPECT_FALSE(w.sepet->controlsDisabled());
 }
 
+const QVariant NoTax;
+
 INSTANTIATE_TEST_SUITE_P(
     Orders,
     OrderTotalsShown,
     ::testing::Values(
-        TotalsCase{"OneLine", {{100.0, 10.0}}, u"100,00", u"10,00", u"90,00", u"16,20", u"106,20"},
-        TotalsCase{"BelowTen", {{4.24, 0.0}}, u"4,24", u"0,00", u"4,24", u"0,76", u"05,00"},
+        TotalsCase{"OneLine",
+                   {{100.0, 10.0, 18.0, 20}},
+                   u"100,00",
+                   u"10,00",
+                   u"90,00",
+                   u"18,00",
+                   u"108,00"},
+        // 3 x 100,00 at %10+%5 and VAT 20 %, as the basket shows it.
+        TotalsCase{"WorkedOrder",
+                   {{300.0, 43.5, 51.3, 20}},
+                   u"300,00",
+                   u"43,50",
+                   u"256,50",
+                   u"51,30",
+                   u"307,80"},
+        // Without the server's tax each line's net amount is taxed at its rate.
+        TotalsCase{"MixedRatesWithoutTheServersTax",
+                   {{300.0, 43.5, NoTax, 20}, {239.6, 34.76, NoTax, 10}, {123.5, 0.0, NoTax, 1}},
+                   u"663,10",
+                   u"78,26",
+                   u"584,84",
+                   u"73,02",
+                   u"657,86"},
+        TotalsCase{"TheServersTaxFirst",
+                   {{100.0, 0.0, 7.77, 20}, {50.0, 0.0, NoTax, 10}},
+                   u"150,00",
+                   u"0,00",
+                   u"150,00",
+                   u"12,77",
+                   u"162,77"},
+        TotalsCase{
+            "BelowTen", {{4.24, 0.0, NoTax, 20}}, u"4,24", u"0,00", u"4,24", u"0,85", u"05,09"},
         TotalsCase{"Thousands",
-                   {{1234.56, 34.56}, {1000.0, 0.0}},
+                   {{1234.56, 34.56, 240.0, 20}, {1000.0, 0.0, 200.0, 20}},
                    u"2.234,56",
                    u"34,56",
                    u"2.200,00",
-                   u"396,00",
-                   u"2.596,00"},
+                   u"440,00",
+                   u"2.640,00"},
         // Every sum is rounded: unrounded the halves would give 0,01.
         TotalsCase{"EachStepRounded",
-                   {{0.005, 0.0}, {0.005, 0.0}},
+                   {{0.005, 0.0, 0.0, 20}, {0.005, 0.0, 0.0, 20}},
                    u"0,02",
                    u"0,00",
                    u"0,02",
@@ -360,16 +401,17 @@ TEST_F(OrderDetail, ShowsTheLinesTotalsAndInformationOfTheOrder)
                   order->dip.BizimMesaj()
                       + QStringLiteral("\n----------------------\nSatıcı Notu:\n") + note);
 
-        // The totals of all lines, recomputed here.
-        double t = 0, i = 0;
+        // The totals of all lines with the lines' own tax.
+        double t = 0, i = 0, v = 0;
         const int tutar = w.sepet->fieldIndex(u"TUTAR");
         const int indirim = w.sepet->fieldIndex(u"INDIRIMTUTAR");
+        const int vergi = w.sepet->fieldIndex(u"VERGITUTARI");
         for (std::size_t r = 0; r < w.sepet->recordCount(); ++r) {
             t = qv::RoundTo2Decimals(t + w.sepet->value(r, tutar).toDouble());
             i = qv::RoundTo2Decimals(i + w.sepet->value(r, indirim).toDouble());
+            v = qv::RoundTo2Decimals(v + w.sepet->value(r, vergi).toDouble());
         }
-        const double n = qv::RoundTo2Decimals(t - i);
-        const double g = qv::RoundTo2Decimals(n + qv::RoundTo2Decimals(n * 1.18) - n);
+        const double g = qv::RoundTo2Decimals(v + qv::RoundTo2Decimals(t - i));
         EXPECT_EQ(label(w, "aratoplaml"), qv::FormatFloat(QStringLiteral("#,###,##0.00"), t));
         EXPECT_EQ(label(w, "geneltoplaml"), qv::FormatFloat(QStringLiteral("#,###,##00.00"), g));
 

@@ -8,6 +8,7 @@
 #include "fiyatdegistiru.h"
 #include "messageseam.h"
 #include "proxim.h"
+#include "quantitybox.h"
 
 #include <QApplication>
 #include <QDoubleSpinBox>
@@ -465,6 +466,53 @@ TEST_F(Balances, QuantityDialogShowsTheLineAndCancelSendsNothing)
     delete w;
 }
 
+TEST_F(Balances, ARefusedQuantityOrPriceSendsNothing)
+{
+    auto bilgi = login(QStringLiteral("DEMO-SATICI-0003"));
+    Tbakiyesiparisler *w = embed(*bilgi);
+    ASSERT_NE(w, nullptr);
+    w->cxGrid2->setFocusedRow(0);
+    syncLog();
+    const int quantities = callsOf(*server, QStringLiteral("BakiyeDegistir"));
+    const int prices = callsOf(*server, QStringLiteral("BakiyeFiyatDegistir"));
+    const auto type = [](QWidget *field, const QString &text) {
+        QLineEdit *edit = field->findChild<QLineEdit *>();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    };
+
+    qv::MessageSeam::pushAnswer(qv::mrYes);
+    qv::MessageSeam::setAutoAnswer(qv::mrOk);
+    onModal<Tbakiyedegistir>([&](Tbakiyedegistir *d) {
+        type(d->adet, QStringLiteral("0"));
+        QTest::keyClick(d->adet, Qt::Key_Return);
+        d->Button1->click();
+        d->Button2->click();
+    });
+    w->B2Click();
+    onModal<Tfiyatdegistir>([&](Tfiyatdegistir *d) {
+        type(d->_fiyat, QStringLiteral("0"));
+        d->Button1->click();
+        d->Button2->click();
+    });
+    w->F1Click();
+
+    syncLog();
+    EXPECT_EQ(callsOf(*server, QStringLiteral("BakiyeDegistir")), quantities);
+    EXPECT_EQ(callsOf(*server, QStringLiteral("BakiyeFiyatDegistir")), prices);
+    QStringList texts;
+    for (const qv::DialogRecord &r : qv::MessageSeam::shown())
+        texts << r.text;
+    EXPECT_EQ(
+        texts,
+        (QStringList{QStringLiteral("Sipariş Bakiyesini Değiştirmek İstiyor musunuz ?"),
+                     QStringLiteral("Yeni bakiye 1 ile 1000 arasında bir tam sayı olmalıdır."),
+                     QStringLiteral("Yeni bakiye 1 ile 1000 arasında bir tam sayı olmalıdır."),
+                     QStringLiteral("Fiyat sıfırdan büyük bir sayı olmalıdır.")}));
+    delete w;
+}
+
 TEST_F(Balances, PriceChangeOfTheWiderRightsUser)
 {
     auto bilgi = login(QStringLiteral("DEMO-SATICI-0003"));
@@ -475,9 +523,11 @@ TEST_F(Balances, PriceChangeOfTheWiderRightsUser)
     w->cxGrid2->setFocusedRow(row);
     const int line = lineAt(*w->bakiyesepet, row);
     const double fiyat = valueOf(*w->bakiyesepet, row, u"BIRIMFIYAT");
+    const double kdv = valueOf(*w->bakiyesepet, row, u"KDV");
     qv::MessageSeam::pushAnswer(qv::mrOk);
-    onModal<Tfiyatdegistir>([fiyat](Tfiyatdegistir *d) {
+    onModal<Tfiyatdegistir>([fiyat, kdv](Tfiyatdegistir *d) {
         EXPECT_DOUBLE_EQ(d->_fiyat->value(), fiyat); // opens with the line's price
+        EXPECT_DOUBLE_EQ(d->kdvoran, kdv);           // and its VAT rate
         d->_fiyat->setValue(200);
         d->_iskonto->setValue(10);
         d->Button1->click();
@@ -538,10 +588,17 @@ TEST_F(Balances, ColumnsShareTheWidthOnlyOnScreensWiderThan1152)
 
 // --- totals ---
 
+struct TotalLine
+{
+    double tutar, indirim;
+    QVariant vergi; // VERGITUTARI; null when the server sends none
+    double kdv;
+};
+
 struct TotalCase
 {
     const char *name;
-    std::vector<std::pair<double, double>> lines; // TUTAR, INDIRIMTUTAR
+    std::vector<TotalLine> lines;
     const char16_t *toplam, *indirim, *ara, *vergi, *genel;
 };
 
@@ -549,15 +606,18 @@ class BalanceTotals : public ::testing::TestWithParam<TotalCase>
 {
 };
 
-TEST_P(BalanceTotals, RoundEveryStepAndTakeEighteenPercent)
+// The basket's sums: each line's own tax, every step rounded.
+TEST_P(BalanceTotals, RoundEveryStepAndTaxEachLineAtItsOwnRate)
 {
     TurkishLocale turkish;
     const TotalCase c = GetParam();
     Tbakiyesiparisler w;
     w.bakiyesepet->addFieldDef({QStringLiteral("TUTAR"), qv::FieldType::Float});
     w.bakiyesepet->addFieldDef({QStringLiteral("INDIRIMTUTAR"), qv::FieldType::Float});
-    for (const auto &[tutar, indirim] : c.lines)
-        w.bakiyesepet->append({tutar, indirim});
+    w.bakiyesepet->addFieldDef({QStringLiteral("VERGITUTARI"), qv::FieldType::Float});
+    w.bakiyesepet->addFieldDef({QStringLiteral("KDV"), qv::FieldType::Float});
+    for (const TotalLine &l : c.lines)
+        w.bakiyesepet->append({l.tutar, l.indirim, l.vergi, l.kdv});
     w.ToplamHesapla();
     EXPECT_EQ(w.aratoplaml->text(), QString::fromUtf16(c.toplam));
     EXPECT_EQ(w.indiriml->text(), QString::fromUtf16(c.indirim));
@@ -566,27 +626,38 @@ TEST_P(BalanceTotals, RoundEveryStepAndTakeEighteenPercent)
     EXPECT_EQ(w.geneltoplaml->text(), QString::fromUtf16(c.genel));
 }
 
+const QVariant NoTax;
+
 INSTANTIATE_TEST_SUITE_P(
     Lists,
     BalanceTotals,
     ::testing::Values(
-        TotalCase{"OneLine", {{100, 10}}, u"100,00", u"10,00", u"90,00", u"16,20", u"106,20"},
-        TotalCase{"SmallGrandTotal", {{5, 0}}, u"5,00", u"0,00", u"5,00", u"0,90", u"05,90"},
+        TotalCase{
+            "OneLine", {{100, 10, NoTax, 20}}, u"100,00", u"10,00", u"90,00", u"18,00", u"108,00"},
+        TotalCase{
+            "SmallGrandTotal", {{5, 0, NoTax, 20}}, u"5,00", u"0,00", u"5,00", u"1,00", u"06,00"},
         TotalCase{"RoundedAtEveryStep",
-                  {{0.005, 0}, {0.005, 0}},
+                  {{0.005, 0, NoTax, 20}, {0.005, 0, NoTax, 20}},
                   u"0,02",
                   u"0,00",
                   u"0,02",
                   u"0,00",
                   u"00,02"},
         TotalCase{"Empty", {}, u"0,00", u"0,00", u"0,00", u"0,00", u"00,00"},
-        TotalCase{"Thousands",
-                  {{1500, 250}, {1000.5, 0.5}},
-                  u"2.500,50",
+        TotalCase{"MixedRates",
+                  {{1500, 250, NoTax, 20}, {1000.5, 0.5, NoTax, 10}, {100, 0, NoTax, 1}},
+                  u"2.600,50",
                   u"250,50",
-                  u"2.250,00",
-                  u"405,00",
-                  u"2.655,00"}),
+                  u"2.350,00",
+                  u"351,00",
+                  u"2.701,00"},
+        TotalCase{"TheServersTaxFirst",
+                  {{100, 0, 7.77, 20}},
+                  u"100,00",
+                  u"0,00",
+                  u"100,00",
+                  u"7,77",
+                  u"107,77"}),
     CaseName());
 
 // --- the two dialogs ---
@@ -594,37 +665,108 @@ INSTANTIATE_TEST_SUITE_P(
 struct PriceCase
 {
     const char *name;
-    double fiyat, iskonto;
-    const char16_t *net, *kdv;
+    double fiyat, iskonto, kdv;
+    const char16_t *net, *kdvDahil;
 };
 
 class PriceDialog : public ::testing::TestWithParam<PriceCase>
 {
 };
 
-TEST_P(PriceDialog, ShowsNetAndVatInclusivePriceOnKeyRelease)
+TEST_P(PriceDialog, ShowsNetAndVatInclusivePriceOfTheLinesRateOnKeyRelease)
 {
     TurkishLocale turkish;
     const PriceCase c = GetParam();
     Tfiyatdegistir d;
     d._fiyat->setValue(c.fiyat);
     d._iskonto->setValue(c.iskonto);
+    d.kdvoran = c.kdv;
     EXPECT_EQ(d.LBLNET->text(), QStringLiteral("Net Fiyat:"));
     EXPECT_EQ(d.LABELKDV->text(), QStringLiteral("KDV Dahil Fiyat:"));
     d.show();
     QTest::keyClick(d._iskonto->findChild<QLineEdit *>(), Qt::Key_End);
     EXPECT_EQ(d.LBLNET->text(), QString::fromUtf16(c.net));
-    EXPECT_EQ(d.LABELKDV->text(), QString::fromUtf16(c.kdv));
+    EXPECT_EQ(d.LABELKDV->text(), QString::fromUtf16(c.kdvDahil));
 }
 
-INSTANTIATE_TEST_SUITE_P(Prices,
-                         PriceDialog,
-                         ::testing::Values(PriceCase{"Discount10", 200, 10, u"180,00", u"212,40"},
-                                           PriceCase{"NoDiscount", 200, 0, u"200,00", u"236,00"},
-                                           PriceCase{"Small", 5, 0, u"05,00", u"05,90"},
-                                           PriceCase{"Full", 80, 100, u"00,00", u"00,00"},
-                                           PriceCase{
-                                               "Grouped", 1234.5, 0, u"1.234,50", u"1.456,71"}),
+INSTANTIATE_TEST_SUITE_P(
+    Prices,
+    PriceDialog,
+    ::testing::Values(PriceCase{"Discount10At18", 200, 10, 18, u"180,00", u"212,40"},
+                      PriceCase{"Discount10At20", 200, 10, 20, u"180,00", u"216,00"},
+                      PriceCase{"NoDiscount", 200, 0, 20, u"200,00", u"240,00"},
+                      PriceCase{"TenPercent", 200, 0, 10, u"200,00", u"220,00"},
+                      PriceCase{"OnePercent", 200, 0, 1, u"200,00", u"202,00"},
+                      PriceCase{"Small", 5, 0, 20, u"05,00", u"06,00"},
+                      PriceCase{"Full", 80, 100, 20, u"00,00", u"00,00"},
+                      PriceCase{"Grouped", 1234.5, 0, 20, u"1.234,50", u"1.481,40"}),
+    CaseName());
+
+struct PriceEntry
+{
+    const char *name;
+    const char16_t *fiyat, *iskonto;
+    const char16_t *refusal; // nullptr: accepted
+    double sentFiyat, sentIskonto;
+};
+
+class PriceEntries : public ::testing::TestWithParam<PriceEntry>
+{
+};
+
+// The button closes the dialog only on a price and a rate that may be sent,
+// and what is sent is what the fields show.
+TEST_P(PriceEntries, AreSentAsShownOrRefusedWithAWarning)
+{
+    TurkishLocale turkish;
+    const PriceEntry c = GetParam();
+    qv::MessageSeam::clear();
+    qv::MessageSeam::setAutoAnswer(qv::mrOk);
+    Tfiyatdegistir d;
+    d._fiyat->setValue(50);
+    d.kdvoran = 20;
+    d.show();
+    const auto type = [](QDoubleSpinBox *field, const char16_t *text) {
+        QLineEdit *edit = field->findChild<QLineEdit *>();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, QString::fromUtf16(text));
+    };
+    type(d._fiyat, c.fiyat);
+    type(d._iskonto, c.iskonto);
+    d.Button1->click();
+    const QList<qv::DialogRecord> shown = qv::MessageSeam::shown();
+    if (c.refusal) {
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_NE(d.result(), int(QDialog::Accepted));
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].title, QStringLiteral("Uyarı"));
+        EXPECT_EQ(shown[0].text, QString::fromUtf16(c.refusal));
+    } else {
+        EXPECT_EQ(d.result(), int(QDialog::Accepted));
+        EXPECT_TRUE(shown.isEmpty());
+        EXPECT_DOUBLE_EQ(d.Fiyat(), c.sentFiyat);
+        EXPECT_DOUBLE_EQ(d.Iskonto(), c.sentIskonto);
+        const double net = c.sentFiyat - c.sentFiyat * c.sentIskonto / 100;
+        EXPECT_EQ(d.LBLNET->text(), qv::FormatFloat(QStringLiteral("#,###,##00.00"), net));
+    }
+    qv::MessageSeam::clear();
+}
+
+const char16_t *const NoPrice = u"Fiyat sıfırdan büyük bir sayı olmalıdır.";
+const char16_t *const NoRate = u"İndirim oranı 0 ile 100 arasında olmalıdır.";
+
+INSTANTIATE_TEST_SUITE_P(Entries,
+                         PriceEntries,
+                         ::testing::Values(PriceEntry{"ZeroPrice", u"0", u"10", NoPrice, 0, 0},
+                                           PriceEntry{"NegativePrice", u"-5", u"10", NoPrice, 0, 0},
+                                           PriceEntry{"EmptyPrice", u"", u"10", NoPrice, 0, 0},
+                                           PriceEntry{"RateAbove100", u"200", u"150", NoRate, 0, 0},
+                                           PriceEntry{"NegativeRate", u"200", u"-5", NoRate, 0, 0},
+                                           PriceEntry{"Plain", u"200", u"10", nullptr, 200, 10},
+                                           PriceEntry{
+                                               "Fraction", u"12,5", u"2,5", nullptr, 12.5, 2.5},
+                                           PriceEntry{"NoRate", u"200", u"", nullptr, 200, 0}),
                          CaseName());
 
 TEST(PriceDialogFields, ShowTheMoneyFormatAndReadAnUnreadableFieldAsZero)
@@ -642,28 +784,78 @@ TEST(PriceDialogFields, ShowTheMoneyFormatAndReadAnUnreadableFieldAsZero)
     EXPECT_EQ(d.LBLNET->text(), QStringLiteral("1.234,50")); // no discount read
 }
 
-TEST(QuantityDialog, StaysWithinOneToThousandAndEnterConfirms)
+TEST(QuantityDialog, OpensFocusedOnOneAndItsArrowsKeepWithinOneToThousand)
 {
     Tbakiyedegistir d;
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Bakiye Değiştir"));
     EXPECT_EQ(d.adet->value(), 1);
-    d.adet->setValue(0);
-    EXPECT_EQ(d.adet->value(), 1);
-    d.adet->setValue(5000);
-    EXPECT_EQ(d.adet->value(), 1000);
-
     d.show();
     QApplication::setActiveWindow(&d);
     QApplication::processEvents();
     const QWidget *focused = QApplication::focusWidget();
     EXPECT_TRUE(focused == d.adet || (focused && focused->parentWidget() == d.adet));
+    QTest::keyClick(d.adet, Qt::Key_Down);
+    EXPECT_EQ(d.adet->value(), 1);
+    d.adet->setValue(1000);
+    QTest::keyClick(d.adet, Qt::Key_Up);
+    EXPECT_EQ(d.adet->value(), 1000);
+}
+
+struct BalanceEntry
+{
+    const char *name;
+    const char16_t *typed;
+    int sent; // 0: refused
+};
+
+class QuantityEntries : public ::testing::TestWithParam<BalanceEntry>
+{
+};
+
+// Enter and the button confirm only a whole number from 1 to 1000, and it
+// is the typed one.
+TEST_P(QuantityEntries, AreSentAsTypedOrRefusedWithAWarning)
+{
+    const BalanceEntry c = GetParam();
+    qv::MessageSeam::clear();
+    qv::MessageSeam::setAutoAnswer(qv::mrOk);
+    Tbakiyedegistir d;
+    d.show();
     QLineEdit *edit = d.adet->findChild<QLineEdit *>();
     edit->selectAll();
-    QTest::keyClicks(edit, QStringLiteral("7"));
+    QTest::keyClicks(edit, QString::fromUtf16(c.typed));
     QTest::keyClick(edit, Qt::Key_Return);
-    EXPECT_EQ(d.result(), int(QDialog::Accepted));
-    EXPECT_EQ(d.adet->value(), 7);
-    EXPECT_FALSE(d.isVisible());
+    if (c.sent > 0) {
+        EXPECT_EQ(d.result(), int(QDialog::Accepted));
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(d.Bakiye(), std::optional<int>(c.sent));
+        EXPECT_TRUE(qv::MessageSeam::shown().isEmpty());
+    } else {
+        d.Button1->click();
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_NE(d.result(), int(QDialog::Accepted));
+        EXPECT_FALSE(d.Bakiye().has_value());
+        const QList<qv::DialogRecord> shown = qv::MessageSeam::shown();
+        ASSERT_EQ(shown.size(), 2);
+        for (const qv::DialogRecord &r : shown) {
+            EXPECT_EQ(r.title, QStringLiteral("Uyarı"));
+            EXPECT_EQ(r.text,
+                      QStringLiteral("Yeni bakiye 1 ile 1000 arasında bir tam sayı olmalıdır."));
+        }
+    }
+    qv::MessageSeam::clear();
 }
+
+INSTANTIATE_TEST_SUITE_P(Texts,
+                         QuantityEntries,
+                         ::testing::Values(BalanceEntry{"Zero", u"0", 0},
+                                           BalanceEntry{"Negative", u"-5", 0},
+                                           BalanceEntry{"Letters", u"abc", 0},
+                                           BalanceEntry{"AboveTheLimit", u"1001", 0},
+                                           BalanceEntry{"BeyondAnyNumber", u"99999999999", 0},
+                                           BalanceEntry{"One", u"1", 1},
+                                           BalanceEntry{"Highest", u"1000", 1000},
+                                           BalanceEntry{"Plain", u"7", 7}),
+                         CaseName());
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "dataset.h"
 #include "dbgrid.h"
 #include "hareket_stoku.h"
+#include "quantitybox.h"
 #include "stokayarintiU.h"
 #include "tumsiparislerU.h"
 #include "uppercaseedit.h"
@@ -13,6 +14,7 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -325,6 +327,83 @@ TEST_F(Catalogue, ServerPictureOrAMessageWithTheErrorKind)
     EXPECT_EQ(kept.pictureSize(), QSize(4, 4));
     EXPECT_FALSE(form().bagc->connected());
 }
+
+struct SentQuantity
+{
+    const char *name;
+    const char16_t *typed;
+    bool sent;
+};
+
+class QuantitySent : public Catalogue, public ::testing::WithParamInterface<SentQuantity>
+{
+};
+
+// What the server gets is the quantity the dialog's totals were computed
+// with; a quantity that cannot be sent is refused in the dialog, by Enter
+// and by the button alike, and nothing reaches the server.
+TEST_P(QuantitySent, IsTheOneTheDialogShowsOrNothing)
+{
+    const SentQuantity c = GetParam();
+    search(QStringLiteral("FREN"));
+    ASSERT_GT(form().stok->recordCount(), 0u);
+    form().cxGrid1->setFocusedRow(0);
+    qv::MessageSeam::setAutoAnswer(qv::mrOk);
+    ASSERT_TRUE(server->syncLog());
+    const auto calls = [] {
+        return int(server->log().count(QStringLiteral("TServerMethods1.SepetEkle2 ")));
+    };
+    const int before = calls();
+
+    int counted = -1;
+    answerDialogs({[&](QDialog &d) {
+        Tstokayarinti &s = asStock(d);
+        QLineEdit *edit = s.adet->findChild<QLineEdit *>();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromUtf16(c.typed));
+        counted = s.WholeQuantity();
+        QTest::keyClick(s.adet, Qt::Key_Return);
+        if (s.isVisible()) {
+            s.ParcaliTus1->click();
+            if (s.isVisible())
+                s.ParcaliTus2->click();
+        }
+    }});
+    form().cxGrid1DBTableView1DblClick();
+    ASSERT_EQ(dialogsShown, 1);
+    ASSERT_TRUE(server->syncLog());
+    const QList<qv::DialogRecord> shown = qv::MessageSeam::shown();
+    if (c.sent) {
+        ASSERT_EQ(basketLines(), 1);
+        EXPECT_EQ(qvtest::sql(*server, QStringLiteral("SELECT MIKTAR FROM SEPET")).toDouble(),
+                  double(counted));
+        EXPECT_EQ(calls(), before + 1);
+        EXPECT_TRUE(shown.isEmpty());
+    } else {
+        EXPECT_EQ(basketLines(), 0);
+        EXPECT_EQ(calls(), before);
+        ASSERT_EQ(shown.size(), 2);
+        for (const qv::DialogRecord &r : shown) {
+            EXPECT_EQ(r.title, QStringLiteral("Uyarı"));
+            EXPECT_EQ(r.text,
+                      QStringLiteral("Miktar 1 ile 10000 arasında bir tam sayı olmalıdır."));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts,
+                         QuantitySent,
+                         ::testing::Values(SentQuantity{"Zero", u"0", false},
+                                           SentQuantity{"Negative", u"-5", false},
+                                           SentQuantity{"Letters", u"abc", false},
+                                           SentQuantity{"AboveTheLimit", u"10001", false},
+                                           SentQuantity{"BeyondAnyNumber", u"99999999999", false},
+                                           SentQuantity{"FarAboveTheLimit", u"999999", false},
+                                           SentQuantity{"One", u"1", true},
+                                           SentQuantity{"Highest", u"10000", true}),
+                         [](const ::testing::TestParamInfo<SentQuantity> &p) {
+                             return std::string(p.param.name);
+                         });
 
 class SalespersonCatalogue : public Catalogue
 {

@@ -2,14 +2,18 @@
 
 #include "asyncresimu.h"
 #include "currencyedit.h"
-#include "errors.h"
+#include "dataset.h"
+#include "messageseam.h"
+#include "quantitybox.h"
 #include "sharedsettings.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 
@@ -136,17 +140,39 @@ INSTANTIATE_TEST_SUITE_P(Rates,
                                            ShownCase{"LastRateOnly", 0, 0, 0, 2, true}),
                          CaseName());
 
-TEST_F(StockDialog, F4TakesTheVatOutOfThePrice)
+struct VatCase
 {
-    fill(118, {}, 18, 2);
+    const char *name;
+    double vat, price;
+};
+
+class RemovingVat : public StockDialog, public ::testing::WithParamInterface<VatCase>
+{
+};
+
+// F4 takes the item's own rate out, whatever the rate.
+TEST_P(RemovingVat, F4LeavesTheNetPriceOfTheItemsOwnRate)
+{
+    const VatCase c = GetParam();
+    fill(c.price, {}, c.vat, 2);
     d->show();
     for (qv::CurrencyEdit *box : {d->birimfiyat, d->edindirim3}) {
-        d->birimfiyat->setValue(118);
+        d->birimfiyat->setValue(c.price);
         QTest::keyClick(box, Qt::Key_F4);
         EXPECT_EQ(shown(d->birimfiyat), QStringLiteral("100,00"));
-        EXPECT_EQ(shown(d->geneltutar), QStringLiteral("236,00"));
+        EXPECT_EQ(shown(d->geneltutar),
+                  qv::FormatFloat(QStringLiteral("#,###,##0.00"), c.price * 2));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Rates,
+                         RemovingVat,
+                         ::testing::Values(VatCase{"Eighteen", 18, 118},
+                                           VatCase{"Twenty", 20, 120},
+                                           VatCase{"Ten", 10, 110},
+                                           VatCase{"One", 1, 101},
+                                           VatCase{"None", 0, 100}),
+                         CaseName());
 
 TEST_F(StockDialog, EnterConfirmsInTheQuantityOnly)
 {
@@ -170,44 +196,89 @@ TEST_F(StockDialog, QuantityZeroGivesZeroAmounts)
     EXPECT_EQ(shown(d->geneltutar), QStringLiteral("0,00"));
 }
 
-struct TypedCase
+struct QuantityCase
 {
     const char *name;
     const char16_t *typed;
-    double sent; // what the confirm sends
-    int counted; // what the dialog's arithmetic uses
+    int sent; // 0: refused
 };
 
-class TypedQuantity : public StockDialog, public ::testing::WithParamInterface<TypedCase>
+class QuantityRule : public StockDialog, public ::testing::WithParamInterface<QuantityCase>
 {
+protected:
+    void SetUp() override
+    {
+        StockDialog::SetUp();
+        qv::MessageSeam::clear();
+        qv::MessageSeam::setAutoAnswer(qv::mrOk);
+    }
+    void TearDown() override
+    {
+        qv::MessageSeam::clear();
+        StockDialog::TearDown();
+    }
+    // The totals shown are those of the quantity the arithmetic counts.
+    void expectTotalsOfTheCountedQuantity()
+    {
+        EXPECT_EQ(shown(d->geneltutar),
+                  qv::FormatFloat(QStringLiteral("#,###,##0.00"), 10.0 * d->WholeQuantity()));
+    }
+    void expectRefused(int warnings)
+    {
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_NE(d->result(), int(QDialog::Accepted));
+        EXPECT_FALSE(d->Quantity().has_value());
+        const QList<qv::DialogRecord> records = qv::MessageSeam::shown();
+        ASSERT_EQ(records.size(), warnings);
+        for (const qv::DialogRecord &r : records) {
+            EXPECT_EQ(r.title, QStringLiteral("Uyarı"));
+            EXPECT_EQ(r.kind, int(qv::DialogKind::Warning));
+            EXPECT_EQ(r.text,
+                      QStringLiteral("Miktar 1 ile 10000 arasında bir tam sayı olmalıdır."));
+        }
+    }
 };
 
-TEST_P(TypedQuantity, SentAsTypedCountedAsWhole)
+// Enter, then leaving the box and the button: a refused quantity stays
+// refused (leaving the box once turned 999999 into 10000 and "abc" into 1
+// behind the totals' back), an accepted one is the one the totals show.
+TEST_P(QuantityRule, OnlyAWholeNumberFromOneTo10000CanBeConfirmed)
 {
-    const TypedCase c = GetParam();
+    const QuantityCase c = GetParam();
     fill(10, {}, 0, 1);
     d->show();
     typeQuantity(QString::fromUtf16(c.typed));
+    expectTotalsOfTheCountedQuantity();
     QTest::keyClick(d->adet, Qt::Key_Return);
-    EXPECT_EQ(d->result(), QDialog::Accepted);
-    EXPECT_DOUBLE_EQ(d->TypedQuantity(), c.sent);
-    EXPECT_EQ(d->WholeQuantity(), c.counted);
+    if (c.sent > 0) {
+        EXPECT_EQ(d->result(), int(QDialog::Accepted));
+        EXPECT_EQ(d->Quantity(), std::optional<int>(c.sent));
+        EXPECT_EQ(d->WholeQuantity(), c.sent);
+        EXPECT_TRUE(qv::MessageSeam::shown().isEmpty());
+        return;
+    }
+    expectRefused(1);
+
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(d->adet, &out);
+    expectTotalsOfTheCountedQuantity();
+    d->ParcaliTus1->click();
+    expectRefused(2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts,
-                         TypedQuantity,
-                         ::testing::Values(TypedCase{"AboveTheLimit", u"20000", 20000, 20000},
-                                           TypedCase{"Fraction", u"2,5", 2.5, 1},
-                                           TypedCase{"Plain", u"7", 7, 7}),
+                         QuantityRule,
+                         ::testing::Values(QuantityCase{"Zero", u"0", 0},
+                                           QuantityCase{"Negative", u"-5", 0},
+                                           QuantityCase{"Letters", u"abc", 0},
+                                           QuantityCase{"AboveTheLimit", u"10001", 0},
+                                           QuantityCase{"BeyondAnyNumber", u"99999999999", 0},
+                                           QuantityCase{"FarAboveTheLimit", u"999999", 0},
+                                           QuantityCase{"Fraction", u"2,5", 0},
+                                           QuantityCase{"One", u"1", 1},
+                                           QuantityCase{"Highest", u"10000", 10000},
+                                           QuantityCase{"Plain", u"7", 7}),
                          CaseName());
-
-TEST_F(StockDialog, ATextThatIsNoNumberIsAnError)
-{
-    d->show();
-    typeQuantity(QStringLiteral("x"));
-    EXPECT_EQ(d->WholeQuantity(), 1);
-    EXPECT_THROW(d->TypedQuantity(), qv::Error);
-}
 
 TEST_F(StockDialog, ArrowsKeepTheLimits)
 {

@@ -234,6 +234,30 @@ TEST(DevDatabaseSeed, ASecondVersionDatabaseGetsTheSameSearchKeysAsANewOne)
         EXPECT_EQ(again->searchStock(texts[i], DevDemoDealerCarino, 0).rowCount(), rows[i]);
 }
 
+TEST(DevDatabaseSeed, AThirdVersionDatabaseLosesThePercentSignsOfItsAccountDiscounts)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("db.sqlite"));
+    {
+        auto db = openDb(path, 50);
+        devExec(db->connection(),
+                QStringLiteral("UPDATE CARI SET INDIRIM = '%10+%5' WHERE CARINO = %1")
+                    .arg(DevDemoDealerCarino));
+        devExec(db->connection(), QStringLiteral("UPDATE schema_version SET version = 3"));
+    }
+    auto again = openDb(path, 50);
+    EXPECT_EQ(again->schemaVersion(), DevSchemaVersion);
+    EXPECT_EQ(scalar(*again,
+                     QStringLiteral("SELECT INDIRIM FROM CARI WHERE CARINO = ?"),
+                     {DevDemoDealerCarino})
+                  .toString(),
+              QStringLiteral("10+5"));
+    EXPECT_EQ(
+        scalar(*again, QStringLiteral("SELECT COUNT(*) FROM CARI WHERE INSTR(INDIRIM, '%') > 0"))
+            .toInt(),
+        0);
+}
+
 TEST(DevDatabaseSeed, ANewerSchemaIsRefused)
 {
     QTemporaryDir dir;
@@ -692,12 +716,12 @@ TEST(DevPricing, DiscountsApplyOneAfterAnother)
         double kdvDahil;
     };
     const Case cases[] = {
-        {1234.50, {10, 5, 0, 0}, "%10+%5", 1055.50, 1266.60},
-        {100.00, {10, 5, 0, 0}, "%10+%5", 85.50, 102.60}, // 90 then 85.5, not 85
+        {1234.50, {10, 5, 0, 0}, "10+5", 1055.50, 1266.60},
+        {100.00, {10, 5, 0, 0}, "10+5", 85.50, 102.60}, // 90 then 85.5, not 85
         {100.00, {}, "", 100.00, 120.00},
-        {80.00, {25, 5, 2, 0}, "%25+%5+%2", 55.86, 67.03},
-        {199.90, {12.5, 0, 0, 0}, "%12,5", 174.91, 209.89},
-        {50.00, {0, 10, 0, 0}, "%0+%10", 45.00, 54.00},
+        {80.00, {25, 5, 2, 0}, "25+5+2", 55.86, 67.03},
+        {199.90, {12.5, 0, 0, 0}, "12,5", 174.91, 209.89},
+        {50.00, {0, 10, 0, 0}, "0+10", 45.00, 54.00},
     };
     for (const Case &c : cases) {
         const DevPrice p{c.fiyat, c.rates};
@@ -728,10 +752,10 @@ TEST_F(DevDatabaseTest, AccountPricesFollowTheMostSpecificRule)
         const char *text;
     };
     const Case cases[] = {
-        {plain, DevDemoDealerCarino, 1.0, {10, 5, 0, 0}, "%10+%5"},
-        {bosch, DevDemoDealerCarino, 1.0, {20, 5, 0, 0}, "%20+%5"},
-        {filter, DevDemoDealerCarino, 1.0, {15, 0, 0, 0}, "%15"},
-        {boschFilter, DevDemoDealerCarino, 1.0, {25, 5, 2, 0}, "%25+%5+%2"},
+        {plain, DevDemoDealerCarino, 1.0, {10, 5, 0, 0}, "10+5"},
+        {bosch, DevDemoDealerCarino, 1.0, {20, 5, 0, 0}, "20+5"},
+        {filter, DevDemoDealerCarino, 1.0, {15, 0, 0, 0}, "15"},
+        {boschFilter, DevDemoDealerCarino, 1.0, {25, 5, 2, 0}, "25+5+2"},
         {1, DevDemoDealerCarino, 0.85, {}, ""}, // the item's own net price
         {plain, 0, 1.0, {}, ""},                // no account: list price
     };

@@ -270,9 +270,9 @@ TEST_F(OrdersTest, StockMovementsAreTheAccountsInvoiceLinesOfTheItem)
         EXPECT_EQ(cell(t, r, "EVRAKSERI").toString(), QStringLiteral("QVF"));
         EXPECT_EQ(cell(t, r, "STOKCARIKOD").toString(),
                   scalar(QStringLiteral("SELECT CARIKOD FROM CARI WHERE CARINO = ?"), {kDealer}));
-        EXPECT_DOUBLE_EQ(
-            cell(t, r, "KDVDAHILTUTAR").toDouble(),
-            RoundTo2Decimals(cell(t, r, "NETTLTUTAR").toDouble() + cell(t, r, "TLVERGI").toDouble()));
+        EXPECT_DOUBLE_EQ(cell(t, r, "KDVDAHILTUTAR").toDouble(),
+                         RoundTo2Decimals(cell(t, r, "NETTLTUTAR").toDouble()
+                                          + cell(t, r, "TLVERGI").toDouble()));
         EXPECT_NEAR(cell(t, r, "TLTUTAR").toDouble() - cell(t, r, "TOPLAMINDIRIM").toDouble(),
                     cell(t, r, "NETTLTUTAR").toDouble(),
                     0.001);
@@ -315,13 +315,14 @@ TEST_F(OrdersTest, DealersGetTheAccountPriceWhateverTheySend)
     ASSERT_EQ(b.rowCount(), 1u);
     const double netUnit = netPrice(DevPrice{liste, {20, 5, 0, 0}});
     EXPECT_DOUBLE_EQ(cell(b, 0, "BIRIMFIYAT").toDouble(), liste);
-    EXPECT_EQ(cell(b, 0, "INDIRIMYAZI").toString(), QStringLiteral("%20+%5"));
+    EXPECT_EQ(cell(b, 0, "INDIRIMYAZI").toString(), QStringLiteral("20+5"));
     EXPECT_DOUBLE_EQ(cell(b, 0, "TUTAR").toDouble(), RoundTo2Decimals(3 * liste));
     EXPECT_DOUBLE_EQ(cell(b, 0, "NETBIRIMFIYAT").toDouble(), netUnit);
     EXPECT_DOUBLE_EQ(cell(b, 0, "NETTUTAR").toDouble(), RoundTo2Decimals(3 * netUnit));
     EXPECT_DOUBLE_EQ(cell(b, 0, "INDIRIMTUTAR").toDouble(),
                      RoundTo2Decimals(RoundTo2Decimals(3 * liste) - RoundTo2Decimals(3 * netUnit)));
-    EXPECT_DOUBLE_EQ(cell(b, 0, "VERGITUTARI").toDouble(), RoundTo2Decimals(RoundTo2Decimals(3 * netUnit) * 0.2));
+    EXPECT_DOUBLE_EQ(cell(b, 0, "VERGITUTARI").toDouble(),
+                     RoundTo2Decimals(RoundTo2Decimals(3 * netUnit) * 0.2));
     EXPECT_EQ(cell(b, 0, "SEC").toInt(), 0);
     EXPECT_EQ(cell(b, 0, "STOK_STOKNO").toInt(), item);
     EXPECT_EQ(cell(b, 0, "VERENSIRANO").toInt(), dealer.sirano);
@@ -671,7 +672,7 @@ TEST_F(OrdersTest, OnlyWiderRightsChangeAnOpenLinesPrice)
     const TableData t = orderLines(db(), kDealer, idno);
     EXPECT_DOUBLE_EQ(cell(t, 0, "BIRIMFIYAT").toDouble(), 200.0);
     EXPECT_DOUBLE_EQ(cell(t, 0, "NETBIRIMFIYAT").toDouble(), 180.0);
-    EXPECT_EQ(cell(t, 0, "INDIRIMYAZI").toString(), QStringLiteral("%10"));
+    EXPECT_EQ(cell(t, 0, "INDIRIMYAZI").toString(), QStringLiteral("10"));
     EXPECT_DOUBLE_EQ(cell(t, 0, "NETTUTAR").toDouble(), 360.0);
 }
 
