@@ -184,7 +184,9 @@ qv::TableData makeStockTable(std::size_t rows, std::uint64_t seed)
         for (const int rate : {ind1, ind2}) {
             if (rate <= 0)
                 continue;
-            discountText.append(discountText.empty() ? "%" : "+%");
+            // The server's form: the client puts the one "%" before it.
+            if (!discountText.empty())
+                discountText.append("+");
             discountText.append(std::to_string(rate));
         }
 
