@@ -307,7 +307,7 @@ DBGrid::DBGrid(QWidget *parent)
     header->setHighlightSections(false);
     header->setStretchLastSection(false);
     header->setSectionsMovable(true);
-    // The header draws its own sort arrow, beside the filter button.
+    // The header draws its own sort arrow, above the filter button.
     header->setSortIndicatorShown(false);
     // Nothing is sorted until the user asks for it; rows keep the server's order.
     header->setSortIndicator(-1, Qt::AscendingOrder);
@@ -554,14 +554,14 @@ int DBGrid::footersWidth(int column) const
     int w = 0;
     const QString text = footerText(column);
     if (!text.isEmpty() && footerVisible())
-        w = m_footer->fontMetrics().horizontalAdvance(text) + 7;
+        w = advance(QFontMetricsF(m_footer->font()), text) + 7;
     if (grouped()) {
-        const QFontMetrics fm(m_tree->font());
+        const QFontMetricsF fm(m_tree->font());
         const int indent = m_tree->treePosition() == column ? m_tree->indentation() : 0;
         for (int g = 0; g < groupCount(); ++g) {
             const QString t = groupFooterText(g, column);
             if (!t.isEmpty())
-                w = std::max(w, fm.horizontalAdvance(t) + 2 * cellTextMargin() + 1 + indent);
+                w = std::max(w, advance(fm, t) + 2 * cellTextMargin() + 1 + indent);
         }
     }
     return w;
@@ -574,11 +574,9 @@ int DBGrid::minimumWidth(int column) const
     // The style sheet sets the header's font when it is first polished,
     // which may be after a page has laid out its grid.
     header->ensurePolished();
-    int word = 0;
-    for (const QString &w : col.caption().split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        word = std::max(word, header->fontMetrics().horizontalAdvance(w));
-    return std::max(
-        {header->chromeWidth() + word + 1, valuesWidth(column, false), footersWidth(column)});
+    return std::max({header->chromeWidth() + header->captionWidth(col.caption()) + 1,
+                     valuesWidth(column, false),
+                     footersWidth(column)});
 }
 
 int DBGrid::contentWidth(int column) const
@@ -587,7 +585,7 @@ int DBGrid::contentWidth(int column) const
     const auto *header = static_cast<const DBGridHeader *>(activeHeader());
     header->ensurePolished();
     return std::max(
-        {header->chromeWidth() + header->fontMetrics().horizontalAdvance(col.caption()) + 1,
+        {header->chromeWidth() + advance(QFontMetricsF(header->font()), col.caption()) + 1,
          valuesWidth(column, true),
          footersWidth(column)});
 }

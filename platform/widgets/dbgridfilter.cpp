@@ -7,6 +7,8 @@
 #include <QPainterPath>
 #include <QStyleOptionHeader>
 
+#include <cmath>
+
 namespace qv {
 
 DBGridFilterProxy::DBGridFilterProxy(DBGrid *grid)
@@ -62,13 +64,13 @@ const QColor FilterMarkColour(0xE2, 0x0A, 0x17);
 
 // Breaks a caption at its blanks into lines no wider than width; a word
 // wider than that stays whole on its own line.
-QStringList wrapWords(const QString &text, const QFontMetrics &fm, int width)
+QStringList wrapWords(const QString &text, const QFontMetricsF &fm, int width)
 {
     QStringList lines;
     QString line;
     for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-        if (!line.isEmpty() && fm.horizontalAdvance(longer) > width) {
+        if (!line.isEmpty() && std::ceil(fm.horizontalAdvance(longer)) > width) {
             lines << line;
             line = word;
         } else {
@@ -144,8 +146,30 @@ QStringList DBGridHeader::labelLines(int logical) const
 {
     const QString caption
         = model() ? model()->headerData(logical, orientation()).toString() : QString();
-    return wrapWords(
-        caption, fontMetrics(), labelIn(QRect(0, 0, sectionSize(logical), height())).width());
+    return wrapWords(caption,
+                     QFontMetricsF(font()),
+                     labelIn(QRect(0, 0, sectionSize(logical), height())).width());
+}
+
+int DBGridHeader::captionWidth(const QString &caption) const
+{
+    // The narrowest room in which the caption wraps into the lines the
+    // header's height holds, found by halving between its longest word and
+    // its whole length.
+    const QFontMetricsF fm(font());
+    const int lines = std::max(1, (height() - 4) / QFontMetrics(font()).lineSpacing());
+    int low = 0;
+    for (const QString &word : caption.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        low = std::max(low, int(std::ceil(fm.horizontalAdvance(word))));
+    int high = std::max(low, int(std::ceil(fm.horizontalAdvance(caption))));
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        if (wrapWords(caption, fm, mid).size() <= lines)
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    return low;
 }
 
 QSize DBGridHeader::sectionSizeFromContents(int logical) const
@@ -153,7 +177,7 @@ QSize DBGridHeader::sectionSizeFromContents(int logical) const
     // The caption on one line beside the button and the arrow.
     const QString caption
         = model() ? model()->headerData(logical, orientation()).toString() : QString();
-    return {fontMetrics().horizontalAdvance(caption) + chromeWidth() + 1,
+    return {int(std::ceil(QFontMetricsF(font()).horizontalAdvance(caption))) + chromeWidth() + 1,
             QHeaderView::sectionSizeFromContents(logical).height()};
 }
 
@@ -168,12 +192,16 @@ void DBGridHeader::paintSection(QPainter *painter, const QRect &rect, int logica
     initStyleOptionForIndex(&opt, logical);
     opt.rect = rect;
     opt.text.clear();
+    // The view turns the header's own indicator on with sorting; the style
+    // would draw it in the caption's place and in a colour of its own.
+    opt.sortIndicator = QStyleOptionHeader::None;
     painter->save();
     style()->drawControl(QStyle::CE_Header, &opt, painter, this);
     painter->restore();
     const QRect label = labelIn(rect);
-    const QStringList lines = wrapWords(
-        model()->headerData(logical, orientation()).toString(), fontMetrics(), label.width());
+    const QStringList lines = wrapWords(model()->headerData(logical, orientation()).toString(),
+                                        QFontMetricsF(font()),
+                                        label.width());
     painter->save();
     painter->setClipRect(rect);
     painter->setFont(font());
@@ -188,7 +216,7 @@ void DBGridHeader::paintSection(QPainter *painter, const QRect &rect, int logica
 
     // The arrow and the button in the caption's colour, light on a dark header.
     const QBrush glyph = palette().buttonText();
-    if (!isSortIndicatorShown() && sortIndicatorSection() == logical && m_grid->sortingAllowed()) {
+    if (sortIndicatorSection() == logical && m_grid->sortingAllowed()) {
         const QRectF r = arrowIn(rect);
         QPainterPath arrow;
         if (sortIndicatorOrder() == Qt::AscendingOrder) {

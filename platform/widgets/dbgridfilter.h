@@ -50,6 +50,9 @@ public:
     QStringList labelLines(int logical) const;
     // The room a section needs besides its caption's text.
     int chromeWidth() const;
+    // The least width in which a caption wraps into no more lines than the
+    // header's height holds.
+    int captionWidth(const QString &caption) const;
 
 signals:
     void filterButtonClicked(int logical);
