@@ -185,7 +185,8 @@ public:
     // caption beside the header's buttons, and its footers.
     void bestFit();
     // The narrowest a column may be without cutting what must never be cut:
-    // a number, a date, a count, a picture, a footer, a word of its caption.
+    // a number, a date, a count, a picture, a footer, its caption wrapped
+    // into the lines the header holds.
     int minimumWidth(int column) const;
     // What bestFit gives the column.
     int contentWidth(int column) const;
@@ -302,10 +303,9 @@ private:
     int m_lockCount = 0;
     int m_rowHeight = 24;
     bool m_syncing = false;
-    // Widest value text per column (numbers and dates, all kinds), measured
-    // once per change of the rows.
+    // Widest number or date text per column, measured once per change of
+    // the rows.
     mutable std::vector<int> m_numberWidths;
-    mutable std::vector<int> m_textWidths;
     mutable bool m_widthsDirty = true;
 };
 
