@@ -131,8 +131,7 @@ Tayrinti_fatura::Tayrinti_fatura(QWidget *owner)
     cxGrid1->columnByFieldName(u"OEMNO")->setSummary(qv::SummaryKind::Count);
     cxGrid1->columnByFieldName(u"STOKHAR_MIKTAR")->setSummary(qv::SummaryKind::Sum);
     cxGrid1->setDataset(fatura.get());
-    connect(
-        cxGrid1, &qv::DBGrid::resized, this, [this] { hesap::FitColumnsToGridWidth(*cxGrid1); });
+    connect(cxGrid1, &qv::DBGrid::resized, this, [this] { qv::ShareColumnWidths(*cxGrid1); });
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -227,8 +226,6 @@ bool Tayrinti_fatura::FaturaAltAl(qv::SQLConnection &bagc, int IDNO)
 
 void Tayrinti_fatura::EnIyile()
 {
-    cxGrid1->bestFit();
-
     const auto total = [this](QLabel *label, QStringView field) {
         label->setText(qv::FormatFloat(Money, alt->asFloat(field)));
     };
@@ -252,8 +249,11 @@ void Tayrinti_fatura::EnIyile()
     const QRect g = s ? s->geometry() : QRect(0, 0, 1366, 768);
     setGeometry(g.left() + 40, g.top() + 75, g.width() - 80, g.height() - 150);
 
+    // The columns are fitted to their contents once the money shows in its
+    // format, then share the window's width.
     qv::FormatFloatFields(*fatura);
-    hesap::FitColumnsToGridWidth(*cxGrid1);
+    cxGrid1->bestFit();
+    qv::ShareColumnWidths(*cxGrid1);
 }
 
 void Tayrinti_fatura::KapatClick()

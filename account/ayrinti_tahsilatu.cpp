@@ -123,6 +123,7 @@ int Tayrinti_tahsilat::TahsilatAl(qv::SQLConnection &bagc, int IDNO)
 void Tayrinti_tahsilat::EnIyile()
 {
     qv::FormatFloatFields(*TAH);
+    cxGrid1->widenToMinimum();
 }
 
 void Tayrinti_tahsilat::KapatClick()

@@ -320,8 +320,10 @@ void Tbakiyesiparisler::BakiyeAlalim()
             qv::CopyReaderToDataset(*reader, *bakiyesepet);
         qv::FormatFloatFields(*bakiyesepet);
     }
-    // A new list: the first row is a newly focused record.
+    // A new list: the first row is a newly focused record, and the widths
+    // follow its values.
     m_infoRow = -1;
+    cxGrid2Resize();
     ToplamHesapla();
     if (!bakiyesepet->isEmpty())
         cxGrid2->setFocusedRow(0);

@@ -19,9 +19,6 @@ namespace hesap {
 // Read-only, 40-pixel rows and header, footer row.
 void SetupReadOnlyGrid(qv::DBGrid &grid);
 
-// Stretches the visible columns' current widths to fill the grid's width.
-void FitColumnsToGridWidth(qv::DBGrid &grid);
-
 // Shows or hides a column and offers it in the customisation, or not.
 void ShowColumn(qv::DBGrid &grid, QStringView field, bool on);
 

@@ -280,7 +280,21 @@ TCariEkstreSayfasi::TCariEkstreSayfasi(IPageHost &host, QWidget *tab, QWidget *b
                                                     QStringLiteral("#,###,##0.00"));
     // The running balance follows the server's row order.
     cxGrid5->setSortingAllowed(false);
+    // Designed for amounts into the hundred millions and dates with their
+    // time; the description takes what is left.
+    const std::pair<const char16_t *, int> widths[] = {{u"TARIH", 140},
+                                                       {u"TURADI", 140},
+                                                       {u"EVRAK", 140},
+                                                       {u"BORC", 130},
+                                                       {u"ALACAK", 130},
+                                                       {u"KUR", 50},
+                                                       {u"BAKIYE", 130},
+                                                       {u"D", 40},
+                                                       {u"ACIKLAMA", 250}};
+    for (const auto &[field, width] : widths)
+        cxGrid5->columnByFieldName(field)->setWidth(width);
     cxGrid5->setDataset(EKSTRE.get());
+    connect(cxGrid5, &qv::DBGrid::resized, this, &TCariEkstreSayfasi::LayoutStatementGrid);
 
     popekstre = new QMenu(this);
     popekstre->setObjectName(QStringLiteral("popekstre"));
@@ -319,7 +333,24 @@ void TCariEkstreSayfasi::sccariekstreShow()
                                          ComputeStatementBalance(*EKSTRE);
                                      qv::FormatFloatFields(*EKSTRE);
                                  });
+    // No fitting: a column narrower than an amount or a date of these rows
+    // is widened, no other.
+    m_load->onCompleted = [this](bool) {
+        cxGrid5->widenToMinimum();
+        LayoutStatementGrid();
+    };
     m_load->start();
+}
+
+void TCariEkstreSayfasi::LayoutStatementGrid()
+{
+    qv::DBGridColumn *aciklama = cxGrid5->columnByFieldName(u"ACIKLAMA");
+    if (!aciklama->visible())
+        return;
+    int others = 0;
+    for (const qv::DBGridColumn *c : cxGrid5->visibleColumns())
+        others += c == aciklama ? 0 : c->width();
+    aciklama->setWidth(std::max(250, cxGrid5->width() - 30 - others));
 }
 
 bool TCariEkstreSayfasi::statementLoading() const

@@ -80,6 +80,8 @@ public:
                                         std::int32_t carino,
                                         const std::vector<qv::FieldDef> &layout = {});
     bool statementLoading() const;
+    // The description takes the width the other columns leave.
+    void LayoutStatementGrid();
 
     std::unique_ptr<qv::Dataset> EKSTRE;
     qv::DBGrid *cxGrid5;

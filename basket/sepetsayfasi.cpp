@@ -321,6 +321,8 @@ void TSepetSayfasi::FinishBasketLoad()
 {
     SetCountCaption();
     ComputeBasketTotals();
+    // The widths follow the values: an amount of the new rows is not cut.
+    LayoutBasketGrid();
 }
 
 void TSepetSayfasi::LoadBasket()

@@ -83,6 +83,8 @@ Thareket_stok::Thareket_stok(QWidget *owner, const qv::TableData &_data)
     har->setData(_data);
     har->enableControls();
     cxGrid1->setDataset(har.get());
+    // The design widths, unless a value or a field name would be cut.
+    cxGrid1->widenToMinimum();
 }
 
 Thareket_stok::~Thareket_stok()

@@ -221,6 +221,8 @@ void TListeSayfasi::MakeLoad()
     m_load->onCompleted = [this, st, name](bool) {
         if (!st->result.failed)
             m_host.setPageCaption(this, TabCountCaption(st->result.count, name));
+        // The widths follow the values: a price of the new rows is not cut.
+        LayoutGrid();
     };
 }
 

@@ -295,6 +295,8 @@ void TStokListesiSayfasi::FinishStockSearch(const StockSearchResult &result)
     m_searchBox->setFocus();
     m_host.setPageCaption(
         this, result.failed ? StockPageName : TabCountCaption(result.count, StockPageName));
+    // The widths follow the values: a price of the new rows is not cut.
+    LayoutStockGrid();
 }
 
 void TStokListesiSayfasi::ResetSearch()

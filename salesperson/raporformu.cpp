@@ -225,6 +225,7 @@ void Traporform::ReportOrdersReceived()
     fill(*siparis, reader, false);
     // Only the salesperson groups with their subtotals at first.
     cxGrid1->collapseAll();
+    cxGrid1->bestFit();
 }
 
 void Traporform::ReportStockSold()
@@ -238,4 +239,5 @@ void Traporform::ReportStockSold()
         copyOf(*sbilgi), dayNumberOf(tarih1->date()), dayNumberOf(tarih2->date()));
     fill(*stok, reader, true);
     cxGrid2->collapseAll();
+    cxGrid2->bestFit();
 }

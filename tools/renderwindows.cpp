@@ -1,30 +1,52 @@
 // Builds each window of the client that exists, fills it with a few demo
 // rows and grabs it to a PNG file, without a display (offscreen platform).
+// The pages and windows that show the account's lists are filled from a
+// development server started in this process on a temporary database, under
+// a Turkish locale.
 //
 //   qv-renderwindows <output folder>
 
 #include "Unit1.h"
 #include "girisformu.h"
 
+#include "ayrinti_faturau.h"
+#include "ayrinti_siparisu.h"
+#include "ayrinti_tahsilatu.h"
+#include "baglantiu.h"
+#include "cariekstre.h"
+#include "connection.h"
 #include "dataset.h"
 #include "dbgrid.h"
+#include "devserver.h"
 #include "excelexport.h"
+#include "exitseam.h"
 #include "fonts.h"
+#include "hareket_stoku.h"
 #include "messagedialog.h"
 #include "messageseam.h"
+#include "proxim.h"
+#include "raporformu.h"
+#include "seccariu.h"
 #include "theme.h"
 #include "translations.h"
+#include "tumsiparislerU.h"
 
 #include <QApplication>
+#include <QDateEdit>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <clocale>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -245,12 +267,194 @@ bool renderLoginWindow(const QString &path)
     return ok;
 }
 
+// --- the windows over a development server ---
+
+bool waitUntil(const std::function<bool()> &done)
+{
+    QDeadlineTimer deadline(60000);
+    while (!done() && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+void pointAt(qv::SQLConnection &c, std::uint16_t port)
+{
+    c.params()[QStringLiteral("HostName")] = QStringLiteral("127.0.0.1");
+    c.params()[QStringLiteral("Port")] = QString::number(port);
+}
+
+std::unique_ptr<TSonucBilgisi> loginRecord(std::uint16_t port, const QString &machineId)
+{
+    qv::SQLConnection c;
+    pointAt(c, port);
+    c.open();
+    TServerMethods1Client proxy(c.DBXConnection_());
+    auto copy = std::make_unique<TSonucBilgisi>();
+    if (TSonucBilgisi *r = proxy.BuyukGetir(machineId))
+        copy->Kopyala(*r);
+    return copy;
+}
+
+// A secondary window at the size its opener gives it, grabbed.
+bool saveWindow(QWidget &w, const QString &path)
+{
+    w.show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const bool ok = save(w, path);
+    w.hide();
+    return ok;
+}
+
+bool renderOnServer(const QString &out)
+{
+    QTemporaryDir dir;
+    qv::DevServerOptions options;
+    options.port = 0;
+    options.database.path = dir.filePath(QStringLiteral("render.db"));
+    options.database.stockCount = 300;
+    qv::DevServer server(options);
+    server.start();
+    const std::uint16_t port = server.port();
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    qv::setTerminateHandler([](int) {});
+    bool ok = true;
+
+    TForm1 form;
+    form.sbilgi = loginRecord(port, QStringLiteral("DEMO-BAYI-0001"));
+    pointAt(*form.bagc, port);
+    form.setScreenWidth(1600);
+    form.resize(1350, 700);
+    form.show();
+    QApplication::processEvents();
+    const auto idle = [&form] {
+        return waitUntil([&form] {
+            return !form.stockSearchRunning() && !form.basketLoading() && !form.newItemsLoading()
+                   && !form.campaignItemsLoading() && !form.previousOrdersLoading()
+                   && !form.statementLoading();
+        });
+    };
+    auto *search = form.findChild<QLineEdit *>(QStringLiteral("araedit"));
+    search->setText(QStringLiteral("FREN"));
+    QChar enter(u'\r');
+    form.araeditKeyPress(enter);
+    idle();
+    ok &= save(form, out + QStringLiteral("/stocklist.png"));
+    const std::pair<QWidget *, const char *> tabs[] = {
+        {form.ssepet, "basket"},
+        {form.sonceki, "previousorders"},
+        {form.sccariekstre, "statement"},
+        {form.syeniler, "newitems"},
+        {form.skampanyali, "campaignitems"},
+    };
+    for (const auto &[page, name] : tabs) {
+        form.sPageControl1->setCurrentWidget(page);
+        idle();
+        ok &= save(form, out + QStringLiteral("/%1.png").arg(QLatin1String(name)));
+    }
+
+    // The documents of the statement's first invoice and first collection.
+    const qv::Dataset &ekstre = *form.EKSTRE;
+    int invoice = 0;
+    int collection = 0;
+    for (std::size_t r = 0; r < ekstre.recordCount(); ++r) {
+        const QString kind = ekstre.value(r, ekstre.fieldIndex(u"TURADI")).toString();
+        const int idno = ekstre.value(r, ekstre.fieldIndex(u"IDNO")).toInt();
+        if (!invoice && StatementEntryKind(kind) == 2)
+            invoice = idno;
+        if (!collection && StatementEntryKind(kind) == 1)
+            collection = idno;
+    }
+    if (auto w = PrepareInvoiceDetail(&form, *form.bagc, *form.sbilgi, invoice)) {
+        ok &= saveWindow(*w, out + QStringLiteral("/invoice.png"));
+    }
+    if (auto w = PrepareCollectionDetail(&form, *form.bagc, collection))
+        ok &= saveWindow(*w, out + QStringLiteral("/collection.png"));
+
+    const qv::Dataset &onceki = *form.ONCEKILER;
+    if (!onceki.isEmpty()) {
+        Tayrinti_siparis w(&form);
+        const int idno = onceki.value(0, onceki.fieldIndex(u"IDNO")).toInt();
+        LoadOrderLines(*form.bagc, *form.sbilgi, *w.sepet, idno);
+        LoadOrderFooter(*form.bagc, *w.asagi, idno);
+        w.SepetHesapla();
+        ok &= saveWindow(w, out + QStringLiteral("/orderdetail.png"));
+    }
+    {
+        Ttumsiparisler w(&form);
+        w.bilgi = std::make_unique<TSonucBilgisi>();
+        w.bilgi->Kopyala(*form.sbilgi);
+        w.bagim = form.bagc->clone();
+        w.Getir();
+        w.Goster();
+        ok &= saveWindow(w, out + QStringLiteral("/allorders.png"));
+    }
+    const qv::Dataset &stok = *form.stok;
+    for (std::size_t r = 0; r < stok.recordCount(); ++r) {
+        qv::SQLConnection c;
+        pointAt(c, port);
+        c.open();
+        TServerMethods1Client proxy(c.DBXConnection_());
+        const auto moves = proxy.StokHareketVer(
+            form.sbilgi->CARINO(), stok.value(r, stok.fieldIndex(u"STOK_STOKNO")).toInt());
+        if (moves && moves->rowCount() > 1) {
+            Thareket_stok w(&form, *moves);
+            ok &= saveWindow(w, out + QStringLiteral("/stockmovements.png"));
+            break;
+        }
+    }
+    form.hide();
+
+    // The salesperson's windows.
+    auto satici = loginRecord(port, QStringLiteral("DEMO-SATICI-0003"));
+    qv::SQLConnection bag;
+    pointAt(bag, port);
+    {
+        Tseccari w;
+        w.bag = &bag;
+        w.bilgim = satici.get();
+        w.SepetSayisiYaz();
+        w.TusSonuclari();
+        w.SearchCustomers();
+        ok &= saveWindow(w, out + QStringLiteral("/customers.png"));
+    }
+    {
+        Traporform w;
+        w.bag = bag.clone();
+        w.sbilgi = satici.get();
+        w.tarih1->setDate(QDate(2024, 7, 1));
+        w.tarih2->setDate(QDate(2025, 6, 30));
+        w.setWindowState(Qt::WindowNoState);
+        w.resize(1350, 700);
+        w.Button1Click();
+        ok &= saveWindow(w, out + QStringLiteral("/reports.png"));
+        if (auto *grid = w.findChild<qv::DBGrid *>(QStringLiteral("cxGrid1"))) {
+            grid->expandAll();
+            ok &= saveWindow(w, out + QStringLiteral("/reports-expanded.png"));
+        }
+    }
+    qv::setTerminateHandler(nullptr);
+    QLocale::setDefault(QLocale::c());
+    server.stop();
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The windows as on a desktop of 1600 x 900, not the platform's small
+    // default screen: the detail windows take their size from the screen.
+    QTemporaryDir screens;
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == u"offscreen") {
+        QFile config(screens.filePath(QStringLiteral("screens.json")));
+        if (config.open(QIODevice::WriteOnly))
+            config.write(R"({"screens": [{"name": "desktop", "x": 0, "y": 0, "width": 1600,
+                "height": 900}]})");
+        config.close();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName().toLocal8Bit());
+    }
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     qv::installQtTranslations();
@@ -265,5 +469,6 @@ int main(int argc, char **argv)
     ok &= renderMessageDialog(out + QStringLiteral("/messagedialog.png"));
     ok &= renderLoginWindow(out + QStringLiteral("/loginwindow.png"));
     ok &= renderSaveDialog(out + QStringLiteral("/savedialog.png"));
+    ok &= renderOnServer(out);
     return ok ? 0 : 1;
 }

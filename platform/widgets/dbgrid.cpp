@@ -14,12 +14,14 @@
 #include <QMenu>
 #include <QResizeEvent>
 #include <QSortFilterProxyModel>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace qv {
 
@@ -305,7 +307,7 @@ DBGrid::DBGrid(QWidget *parent)
     header->setHighlightSections(false);
     header->setStretchLastSection(false);
     header->setSectionsMovable(true);
-    // The header draws its own sort arrow, beside the filter button.
+    // The header draws its own sort arrow, above the filter button.
     header->setSortIndicatorShown(false);
     // Nothing is sorted until the user asks for it; rows keep the server's order.
     header->setSortIndicator(-1, Qt::AscendingOrder);
@@ -314,6 +316,7 @@ DBGrid::DBGrid(QWidget *parent)
     // Summaries follow every change of the visible rows, filters included.
     const auto invalidate = [this] {
         m_footer->invalidate();
+        m_widthsDirty = true;
     };
     connect(m_proxy, &QAbstractItemModel::modelReset, this, invalidate);
     connect(m_proxy, &QAbstractItemModel::layoutChanged, this, invalidate);
@@ -453,12 +456,146 @@ void DBGrid::endUpdate()
 void DBGrid::bestFit()
 {
     beginUpdate();
+    for (const auto &c : m_columns) {
+        if (!c->visible())
+            continue;
+        // A painter of its own knows its width; the column keeps it.
+        if (!c->customDraw())
+            c->setWidth(contentWidth(c->index()));
+        c->m_fitted = c->width();
+    }
+    endUpdate();
+}
+
+namespace {
+
+bool numberOrDate(FieldType type)
+{
+    switch (type) {
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::DateTime:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whole pixels: a text laid out in a fraction less than its width wraps.
+int advance(const QFontMetricsF &fm, const QString &text)
+{
+    return int(std::ceil(fm.horizontalAdvance(text)));
+}
+
+int widestLine(const QFontMetricsF &fm, const QString &text)
+{
+    int w = 0;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        w = std::max(w, advance(fm, line));
+    return w;
+}
+
+} // namespace
+
+int DBGrid::cellTextMargin() const
+{
+    return m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1;
+}
+
+int DBGrid::valuesWidth(int column, bool everyKind) const
+{
+    const Dataset *ds = dataset();
+    if (m_widthsDirty) {
+        m_widthsDirty = false;
+        m_numberWidths.assign(std::size_t(columnCount()), 0);
+        const QFontMetricsF fm(m_view->font());
+        for (int c = 0; ds && c < columnCount(); ++c) {
+            const DBGridColumn &col = *m_columns[std::size_t(c)];
+            const int field = ds->fieldIndex(col.fieldName());
+            if (field < 0 || col.cellKind() != CellKind::Text || col.customDraw()
+                || !numberOrDate(ds->data().fieldDef(field).type))
+                continue;
+            int w = 0;
+            for (std::size_t r = 0; r < ds->recordCount(); ++r)
+                w = std::max(w, advance(fm, ds->displayText(r, field)));
+            m_numberWidths[std::size_t(c)] = w;
+        }
+    }
+    const DBGridColumn &col = *m_columns.at(std::size_t(column));
+    int w = m_numberWidths.at(std::size_t(column));
+    const int field = ds ? ds->fieldIndex(col.fieldName()) : -1;
+    if (everyKind && w == 0 && field >= 0 && !col.customDraw()
+        && (col.cellKind() == CellKind::Text || col.cellKind() == CellKind::Memo)) {
+        const QFontMetricsF fm(m_view->font());
+        for (std::size_t r = 0; r < ds->recordCount(); ++r)
+            w = std::max(w, widestLine(fm, ds->displayText(r, field)));
+    }
+    if (col.cellKind() == CellKind::Picture) {
+        int p
+            = col.m_nullPicture ? int(col.m_nullPicture->first.deviceIndependentSize().width()) : 0;
+        for (const auto &[value, picture] : col.m_pictures)
+            p = std::max(p, int(picture.first.deviceIndependentSize().width()));
+        w = std::max(w, p);
+    } else if (col.cellKind() == CellKind::CheckBox) {
+        w = std::max(w, m_view->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, m_view));
+    }
+    if (w == 0)
+        return 0;
+    // The expand arrows of a grouped grid stand in its first column on screen.
+    const int indent
+        = grouped() && m_tree->treePosition() == column ? 2 * m_tree->indentation() : 0;
+    return w + 2 * cellTextMargin() + 1 + indent;
+}
+
+int DBGrid::footersWidth(int column) const
+{
+    int w = 0;
+    const QString text = footerText(column);
+    if (!text.isEmpty() && footerVisible())
+        w = advance(QFontMetricsF(m_footer->font()), text) + 7;
     if (grouped()) {
-        for (int c = 0; c < columnCount(); ++c)
-            if (!m_tree->isColumnHidden(c))
-                m_tree->resizeColumnToContents(c);
-    } else {
-        m_view->resizeColumnsToContents();
+        const QFontMetricsF fm(m_tree->font());
+        const int indent = m_tree->treePosition() == column ? m_tree->indentation() : 0;
+        for (int g = 0; g < groupCount(); ++g) {
+            const QString t = groupFooterText(g, column);
+            if (!t.isEmpty())
+                w = std::max(w, advance(fm, t) + 2 * cellTextMargin() + 1 + indent);
+        }
+    }
+    return w;
+}
+
+int DBGrid::minimumWidth(int column) const
+{
+    const DBGridColumn &col = this->column(column);
+    const auto *header = static_cast<const DBGridHeader *>(activeHeader());
+    // The style sheet sets the header's font when it is first polished,
+    // which may be after a page has laid out its grid.
+    header->ensurePolished();
+    return std::max({header->chromeWidth() + header->captionWidth(col.caption()) + 1,
+                     valuesWidth(column, false),
+                     footersWidth(column)});
+}
+
+int DBGrid::contentWidth(int column) const
+{
+    const DBGridColumn &col = this->column(column);
+    const auto *header = static_cast<const DBGridHeader *>(activeHeader());
+    header->ensurePolished();
+    return std::max(
+        {header->chromeWidth() + advance(QFontMetricsF(header->font()), col.caption()) + 1,
+         valuesWidth(column, true),
+         footersWidth(column)});
+}
+
+void DBGrid::widenToMinimum()
+{
+    beginUpdate();
+    for (const auto &c : m_columns) {
+        if (c->visible() && c->width() < minimumWidth(c->index()))
+            c->setWidth(minimumWidth(c->index()));
     }
     endUpdate();
 }
@@ -876,6 +1013,7 @@ void DBGrid::buildGroupView()
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tree->setAlternatingRowColors(true);
     m_tree->setPalette(m_view->palette());
+    m_tree->setFont(m_view->font());
     m_tree->setUniformRowHeights(true);
     m_tree->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_tree->setSortingEnabled(m_view->isSortingEnabled());
@@ -1051,9 +1189,73 @@ void WeightedColumnWidths(DBGrid &grid)
     for (const DBGridColumn *c : visible)
         sum += c->weight();
     if (sum != 0) {
-        const int unit = (grid.width() - 30) / sum; // C++ division cuts towards zero
-        for (DBGridColumn *c : visible)
-            c->setWidth(c->weight() * unit);
+        // Columns whose share would cut their values keep their minimum; the
+        // rest is shared again by the others, until no share is too narrow.
+        std::vector<int> floor;
+        for (const DBGridColumn *c : visible)
+            floor.push_back(c->weight() > 0 ? grid.minimumWidth(c->index()) : 0);
+        std::vector<bool> fixed(std::size_t(visible.size()), false);
+        int unit = 0;
+        for (bool again = true; again;) {
+            again = false;
+            int weights = 0;
+            int room = grid.width() - 30;
+            for (std::size_t i = 0; i < fixed.size(); ++i) {
+                if (fixed[i])
+                    room -= floor[i];
+                else
+                    weights += visible[qsizetype(i)]->weight();
+            }
+            unit = weights > 0 ? std::max(0, room) / weights : 0; // cuts towards zero
+            for (std::size_t i = 0; i < fixed.size(); ++i) {
+                if (!fixed[i] && visible[qsizetype(i)]->weight() * unit < floor[i]) {
+                    fixed[i] = true;
+                    again = true;
+                }
+            }
+        }
+        for (std::size_t i = 0; i < fixed.size(); ++i) {
+            DBGridColumn *c = visible[qsizetype(i)];
+            c->setWidth(fixed[i] ? floor[i] : c->weight() * unit);
+        }
+    }
+    grid.endUpdate();
+}
+
+void ShareColumnWidths(DBGrid &grid)
+{
+    const QList<DBGridColumn *> visible = grid.visibleColumns();
+    std::vector<int> base;
+    std::vector<int> floor;
+    qint64 total = 0;
+    qint64 give = 0; // what the columns may give up without cutting anything
+    for (const DBGridColumn *c : visible) {
+        floor.push_back(grid.minimumWidth(c->index()));
+        base.push_back(
+            std::max(c->fittedWidth() > 0 ? c->fittedWidth() : c->width(), floor.back()));
+        total += base.back();
+        give += base.back() - floor.back();
+    }
+    const int room = grid.width() - 30;
+    if (total <= 0)
+        return;
+    grid.beginUpdate();
+    int used = 0;
+    for (qsizetype i = 0; i < visible.size(); ++i) {
+        const int b = base[std::size_t(i)];
+        int w = b;
+        if (room > total) {
+            // The last column takes what the rounding left over.
+            w = i + 1 == visible.size() ? room - used : int(qint64(b) * room / total);
+        } else if (give > 0) {
+            // Too narrow for every content on one line: text gives up room
+            // and wraps, numbers and dates keep theirs.
+            const qint64 spare = b - floor[std::size_t(i)];
+            const qint64 cut = (std::min(give, total - room) * spare + give - 1) / give;
+            w = int(b - std::min(spare, cut));
+        }
+        visible[i]->setWidth(w);
+        used += w;
     }
     grid.endUpdate();
 }

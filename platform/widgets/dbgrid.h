@@ -82,6 +82,8 @@ public:
     void setWeight(int weight) { m_weight = weight; }
     int width() const { return m_width; }
     void setWidth(int width);
+    // The width the last best fit gave the column; 0 before the first.
+    int fittedWidth() const { return m_fitted; }
 
     int index() const { return m_index; } // position in the grid
 
@@ -131,6 +133,7 @@ private:
     bool m_offered = true;
     int m_weight = 1;
     int m_width = 64;
+    int m_fitted = 0;
     SummaryKind m_summary = SummaryKind::None;
     QString m_summaryFormat;
     SummaryKind m_groupSummary = SummaryKind::None;
@@ -178,7 +181,19 @@ public:
     void endUpdate();
     bool updateLocked() const { return m_lockCount > 0; }
 
-    void bestFit(); // every column to the width of its content and caption
+    // Every visible column to the width of its content on one line, its
+    // caption beside the header's buttons, and its footers.
+    void bestFit();
+    // The narrowest a column may be without cutting what must never be cut:
+    // a number, a date, a count, a picture, a footer, its caption wrapped
+    // into the lines the header holds.
+    int minimumWidth(int column) const;
+    // What bestFit gives the column.
+    int contentWidth(int column) const;
+    // Widens each visible column that is narrower than its minimum width.
+    void widenToMinimum();
+    // The room a cell's text leaves on each side within its column.
+    int cellTextMargin() const;
     void setDataRowHeight(int height);
     int dataRowHeight() const { return m_rowHeight; }
     void setHeaderHeight(int height);
@@ -269,6 +284,8 @@ private:
     void syncTreeColumns();
     void afterGroupReset();
     int datasetRowOf(const QModelIndex &viewIndex) const;
+    int valuesWidth(int column, bool everyKind) const;
+    int footersWidth(int column) const;
 
     std::vector<std::unique_ptr<DBGridColumn>> m_columns;
     DatasetModel *m_datasetModel;             // owned by this widget (QObject parent)
@@ -286,11 +303,21 @@ private:
     int m_lockCount = 0;
     int m_rowHeight = 24;
     bool m_syncing = false;
+    // Widest number or date text per column, measured once per change of
+    // the rows.
+    mutable std::vector<int> m_numberWidths;
+    mutable bool m_widthsDirty = true;
 };
 
 // The width rule of grids whose columns carry weights: every visible column
 // gets weight x unit, unit = (grid width - 30) / sum of the visible weights,
-// cut towards zero. A weight sum of 0 leaves the widths alone.
+// cut towards zero. A weight sum of 0 leaves the widths alone. A column that
+// would be narrower than its minimum width keeps that width, and the others
+// share what is left by their weights.
 void WeightedColumnWidths(DBGrid &grid);
+
+// The visible columns share the grid's width (less 30) in proportion to the
+// widths of their last best fit, never narrower than those.
+void ShareColumnWidths(DBGrid &grid);
 
 } // namespace qv

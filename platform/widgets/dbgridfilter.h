@@ -34,6 +34,9 @@ private:
     std::map<int, QSet<QString>> m_filters;
 };
 
+// The label keeps clear of the filter button and the sort arrow, which
+// stand one above the other at the section's right; a caption wider than its
+// room wraps at its blanks.
 class DBGridHeader : public QHeaderView
 {
     Q_OBJECT
@@ -41,16 +44,29 @@ public:
     explicit DBGridHeader(DBGrid *grid);
 
     QRect filterButtonRect(int logical) const; // in header coordinates; empty when none
+    QRect sortArrowRect(int logical) const;    // where the arrow goes when sorted by it
+    QRect labelRect(int logical) const;        // where the caption is written
+    // The caption as it is written: one line per entry.
+    QStringList labelLines(int logical) const;
+    // The room a section needs besides its caption's text.
+    int chromeWidth() const;
+    // The least width in which a caption wraps into no more lines than the
+    // header's height holds.
+    int captionWidth(const QString &caption) const;
 
 signals:
     void filterButtonClicked(int logical);
 
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logical) const override;
+    QSize sectionSizeFromContents(int logical) const override;
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    QRect sectionRect(int logical) const;
     QRect buttonIn(const QRect &section, int logical) const;
+    QRect arrowIn(const QRect &section) const;
+    QRect labelIn(const QRect &section) const;
 
     DBGrid *m_grid;
 };

@@ -128,7 +128,15 @@ void DBGridFooter::paintEvent(QPaintEvent *)
         if (t.isEmpty())
             continue;
         p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(r.adjusted(3, 1, -3, -1), Qt::AlignRight | Qt::AlignVCenter, t);
+        // Too narrow a cell shows that something is missing; a number that
+        // runs out of its cell would be cut off at the neighbour's edge.
+        const QRect room = r.adjusted(3, 1, -3, -1);
+        p.save();
+        p.setClipRect(room.intersected(QRect(origin, 0, header->width(), height())));
+        p.drawText(room,
+                   Qt::AlignRight | Qt::AlignVCenter,
+                   fontMetrics().elidedText(t, Qt::ElideRight, room.width()));
+        p.restore();
     }
 }
 

@@ -54,8 +54,12 @@ QTabBar::tab {
 }
 QTabBar::tab:hover { background: #50565C; }
 QTabBar::tab:selected { background: #E20A17; }
+/* On the header itself, not only its sections: the grid measures and writes
+   its captions in the header's font, and draws the sort arrow and the filter
+   button in its text colour. */
+QHeaderView { background: #1E2328; color: #FFFFFF; font: bold 13px "Arial"; }
 QHeaderView::section {
-    background: #1E2328; color: #FFFFFF; font: bold 13px "Arial";
+    background: #1E2328; color: #FFFFFF;
     border: 0; border-right: 1px solid #3A3F44; padding: 2px 4px;
 }
 QTableView { gridline-color: #DADDE1; selection-background-color: rgb(210, 240, 249);

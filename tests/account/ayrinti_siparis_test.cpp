@@ -1,6 +1,7 @@
 #include "ayrinti_siparisu.h"
 
 #include "baglantiu.h"
+#include "columnsexpect.h"
 #include "connection.h"
 #include "dataset.h"
 #include "dbgrid.h"
@@ -467,13 +468,7 @@ TEST_F(OrderDetail, ColumnsFollowTheirWeightsOnEveryResize)
     const auto watch = whenShown([&](Tayrinti_siparis &w) {
         qv::DBGrid *grid = w.cxGrid2;
         const auto expectWeighted = [grid] {
-            int sum = 0;
-            for (const qv::DBGridColumn *c : grid->visibleColumns())
-                sum += c->weight();
-            ASSERT_GT(sum, 0);
-            const int unit = (grid->width() - 30) / sum;
-            for (const qv::DBGridColumn *c : grid->visibleColumns())
-                EXPECT_EQ(c->width(), c->weight() * unit) << c->fieldName().toStdString();
+            qvtest::expectWeightedWidths(*grid);
         };
         w.resize(900, 500);
         QApplication::processEvents();

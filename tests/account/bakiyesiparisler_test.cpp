@@ -1,6 +1,7 @@
 #include "baglantiu.h"
 #include "bakiyedegistiru.h"
 #include "bakiyesiparisleru.h"
+#include "columnsexpect.h"
 #include "connection.h"
 #include "dataset.h"
 #include "dbgrid.h"
@@ -567,22 +568,15 @@ TEST_F(Balances, ColumnsShareTheWidthOnlyOnScreensWiderThan1152)
     auto bilgi = login(QStringLiteral("DEMO-BAYI-0001"));
     Tbakiyesiparisler *w = embed(*bilgi);
     ASSERT_NE(w, nullptr);
-    const auto weighted = [w] {
-        int sum = 0;
-        for (const qv::DBGridColumn *c : w->cxGrid2->visibleColumns())
-            sum += c->weight();
-        const int unit = (w->cxGrid2->width() - 30) / sum;
-        QList<int> out;
-        for (const qv::DBGridColumn *c : w->cxGrid2->visibleColumns())
-            out.append(c->weight() * unit);
-        return out;
-    };
     w->setScreenWidth(1153);
     w->cxGrid2Resize();
-    EXPECT_EQ(w->cxGrid2->visibleColumnWidths(), weighted());
+    qvtest::expectWeightedWidths(*w->cxGrid2);
+    // Narrow: every column as wide as its content, not by weight.
     w->setScreenWidth(1152);
     w->cxGrid2Resize();
-    EXPECT_NE(w->cxGrid2->visibleColumnWidths(), weighted());
+    for (const qv::DBGridColumn *c : w->cxGrid2->visibleColumns()) {
+        EXPECT_EQ(c->width(), w->cxGrid2->contentWidth(c->index())) << c->fieldName().toStdString();
+    }
     delete w;
 }
 

@@ -1,6 +1,7 @@
 #include "tumsiparislerU.h"
 
 #include "baglantiu.h"
+#include "columnsexpect.h"
 #include "connection.h"
 #include "dataset.h"
 #include "dbgrid.h"
@@ -202,12 +203,21 @@ TEST_F(AllOrders, OwnCloneOnTheScreenLess100By150)
                   QString::number(w.bakiyesepet->recordCount()));
         EXPECT_EQ(w.bakiyesepet->displayFormat(w.bakiyesepet->fieldIndex(u"NETTUTAR")),
                   QStringLiteral("#,###,##0.00"));
-        // The visible columns share the grid's width.
+        // The visible columns share the grid's width, where their amounts
+        // and dates fit; else each keeps its minimum and the grid scrolls.
         int used = 0;
-        for (const int width : grid->visibleColumnWidths())
-            used += width;
-        EXPECT_LE(used, grid->width());
-        EXPECT_GT(used, grid->width() - 30 - grid->visibleColumns().size());
+        int minimums = 0;
+        for (const qv::DBGridColumn *c : grid->visibleColumns()) {
+            used += c->width();
+            minimums += grid->minimumWidth(c->index());
+            EXPECT_GE(c->width(), grid->minimumWidth(c->index())) << c->fieldName().toStdString();
+        }
+        if (minimums <= grid->width() - 30) {
+            EXPECT_LE(used, grid->width());
+            EXPECT_GT(used, grid->width() - 30 - grid->visibleColumns().size());
+        } else {
+            EXPECT_EQ(used, minimums);
+        }
     });
     EXPECT_TRUE(OpenAllOrders(&owner, bagc, *sbilgi, 0));
     EXPECT_FALSE(bagc.connected());

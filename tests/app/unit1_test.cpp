@@ -1,4 +1,5 @@
 #include "Unit1.h"
+#include "columnsexpect.h"
 #include "signedoutwindow.h"
 
 #include "baglantiu.h"
@@ -28,17 +29,6 @@ class MainWindow : public qvtest::SignedOutWindow
 {
 };
 
-QList<int> weightedWidths(const qv::DBGrid &g)
-{
-    int sum = 0;
-    for (const qv::DBGridColumn *c : g.visibleColumns())
-        sum += c->weight();
-    QList<int> out;
-    for (const qv::DBGridColumn *c : g.visibleColumns())
-        out.append(c->weight() * ((g.width() - 30) / sum));
-    return out;
-}
-
 // --- stock grid: the window width decides the price columns ---
 
 struct StockCase
@@ -65,14 +55,12 @@ TEST_P(StockGridLayout, PriceColumnsRowHeightAndWidths)
     EXPECT_EQ(fiyat->visible(), !c.wide);
     EXPECT_EQ(g.dataRowHeight(), c.wide ? 60 : 100);
 
-    QList<int> expected = weightedWidths(g);
     if (!c.wide) {
-        const int at = int(g.visibleColumns().indexOf(fiyat));
-        expected[at] = 150;
+        EXPECT_EQ(fiyat->width(), 150);
         for (const char16_t *f : {u"OEM1", u"OEM2", u"OEM3"})
             EXPECT_EQ(g.columnByFieldName(f)->width(), 80);
     }
-    EXPECT_EQ(g.visibleColumnWidths(), expected);
+    qvtest::expectWeightedWidths(g, c.wide ? nullptr : fiyat);
 }
 
 INSTANTIATE_TEST_SUITE_P(Boundary,
@@ -123,16 +111,16 @@ TEST_F(MainWindow, LowerGridsFollowScreenNotWindow)
 
         form->setScreenWidth(1153);
         (form.get()->*c.resize)();
-        EXPECT_EQ(g.visibleColumnWidths(), weightedWidths(g));
+        qvtest::expectWeightedWidths(g);
 
         // Narrow screen: a best fit, which sizes by caption, not by weight.
         for (int i = 0; i < g.columnCount(); ++i)
             g.column(i).setWidth(5);
         form->setScreenWidth(1152);
         (form.get()->*c.resize)();
-        EXPECT_NE(g.visibleColumnWidths(), weightedWidths(g));
-        for (int w : g.visibleColumnWidths())
-            EXPECT_GT(w, 5);
+        for (const qv::DBGridColumn *col : g.visibleColumns()) {
+            EXPECT_EQ(col->width(), g.contentWidth(col->index())) << col->fieldName().toStdString();
+        }
     }
 }
 

@@ -111,7 +111,9 @@ TEST_P(WeightedWidths, Rule)
     qv::DBGrid g;
     g.resize(c.gridWidth, 200);
     for (const auto &[weight, visible] : c.columns) {
-        qv::DBGridColumn &col = g.addColumn(QStringLiteral("F%1").arg(g.columnCount()));
+        // A blank caption: the header needs only its buttons' room.
+        qv::DBGridColumn &col
+            = g.addColumn(QStringLiteral("F%1").arg(g.columnCount()), QStringLiteral(" "));
         col.setWeight(weight);
         col.setVisible(visible);
         col.setWidth(77);
@@ -135,7 +137,12 @@ INSTANTIATE_TEST_SUITE_P(
         WeightCase{"HiddenWeightsDoNotCount", 130, {{1, true}, {5, false}, {3, true}}, {25, 75}},
         WeightCase{"ZeroWeightColumnGetsZero", 230, {{0, true}, {2, true}}, {0, 200}},
         WeightCase{"WeightSumZeroKeepsWidths", 500, {{0, true}, {0, true}, {4, false}}, {77, 77}},
-        WeightCase{"UnitBelowOneGivesZero", 32, {{1, true}, {2, true}, {3, true}}, {0, 0, 0}}),
+        // Too narrow for every column: each keeps the room of its header's
+        // filter button (4 + 14 + 2 + 4 + 1) and the grid scrolls.
+        WeightCase{"NeverNarrowerThanTheHeaderButtons",
+                   32,
+                   {{1, true}, {2, true}, {3, true}},
+                   {25, 25, 25}}),
     [](const ::testing::TestParamInfo<WeightCase> &p) { return std::string(p.param.name); });
 
 } // namespace
