@@ -17,6 +17,9 @@ PACKAGES=(
   clang libclang-rt-dev
   # LLVM's linker: several times quicker links (cmake/QvLinker.cmake).
   lld
+  # The remembered password in the system's credential store; the login tests
+  # run against a real Secret Service (tests/common/with-keyring.sh).
+  qtkeychain-qt6-dev gnome-keyring dbus dbus-bin libglib2.0-bin
 )
 
 missing=()
