@@ -4,6 +4,8 @@
 #include <qt6keychain/keychain.h>
 
 #include <QEventLoop>
+
+#include <memory>
 #endif
 
 namespace qv {
@@ -22,13 +24,16 @@ struct Outcome
 };
 
 // The job reports on the thread's event loop (libsecret through GLib's
-// default context), so the loop has to run until it has finished.
+// default context), so the loop has to run until it has finished. Takes the
+// job and frees it here rather than later: a job left for a deferred delete
+// would outlive a caller that runs no event loop afterwards.
 Outcome run(QKeychain::Job *job)
 {
+    std::unique_ptr<QKeychain::Job> owned(job);
     Outcome outcome;
     bool finished = false;
     job->setKey(Key);
-    job->setAutoDelete(true);
+    job->setAutoDelete(false);
     QEventLoop loop;
     QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job *j) {
         outcome.error = j->error();
@@ -40,6 +45,9 @@ Outcome run(QKeychain::Job *job)
     job->start();
     if (!finished)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // Left early because the program is ending: the job frees itself.
+    if (!finished)
+        owned.release()->setAutoDelete(true);
     return outcome;
 }
 
