@@ -659,7 +659,7 @@ struct NoStoreCase
 class NoSecretService : public LoginWindow, public ::testing::WithParamInterface<NoStoreCase>
 {
 protected:
-    // Runs this test in the child; true when it passed there.
+    // Runs this very test in the child and fails unless it passed there.
     void runInChild()
     {
         const ::testing::TestInfo *t = ::testing::UnitTest::GetInstance()->current_test_info();
