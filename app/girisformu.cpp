@@ -12,6 +12,7 @@
 #include "machinefacts.h"
 #include "messagedialog.h"
 #include "messageseam.h"
+#include "passwordstore.h"
 #include "proxim.h"
 #include "seccariu.h"
 #include "sharedsettings.h"
@@ -128,6 +129,9 @@ QPixmap background(QSize size)
 
 } // namespace
 
+const QString PasswordNotRememberedMessage
+    = QStringLiteral("Şifreniz bu bilgisayarda güvenle saklanamadığı için hatırlanmayacak.");
+
 QString ExternalAddress()
 {
     return QStringLiteral("127.0.0.1");
@@ -172,7 +176,6 @@ bool WriteLoginSettings(const QString &path, const LoginSettings &settings)
 
     const QList<QPair<QString, QString>> values{
         {KeyIsim, settings.isim},
-        {KeySifre, settings.sifre},
         {KeyHatirla, settings.hatirla ? QStringLiteral("1") : QStringLiteral("0")},
     };
     QList<bool> written(values.size(), false);
@@ -192,6 +195,12 @@ bool WriteLoginSettings(const QString &path, const LoginSettings &settings)
             continue;
         QString key, value;
         if (keyValue(lines.at(i), key, value)) {
+            // The password is never written in plain text.
+            if (key.compare(KeySifre, Qt::CaseInsensitive) == 0) {
+                lines.removeAt(i);
+                --i;
+                continue;
+            }
             for (qsizetype k = 0; k < values.size(); ++k) {
                 if (key.compare(values.at(k).first, Qt::CaseInsensitive) == 0) {
                     lines[i] = values.at(k).first + QLatin1Char('=') + values.at(k).second;
@@ -378,16 +387,52 @@ void Tgirisform::LoadSettings()
     if (!ReadLoginSettings(SettingsFilePath(), s))
         return;
     benihatirla->setChecked(s.hatirla);
+    QString password;
+    if (s.sifre) {
+        // Left in plain text by an earlier version: into the store, and out
+        // of the file even when the store cannot take it (then it lasts
+        // for this run only).
+        password = *s.sifre;
+        RememberPassword(password);
+        WriteLoginSettings(SettingsFilePath(), s);
+    } else if (s.hatirla) {
+        password = qv::ReadRememberedPassword().value_or(QString());
+    }
     if (benihatirla->isChecked()) {
         adi->setText(s.isim);
-        sifre->setText(s.sifre);
+        sifre->setText(password);
     }
 }
 
 void Tgirisform::SaveSettings()
 {
     WriteLoginSettings(SettingsFilePath(),
-                       LoginSettings{adi->text(), sifre->text(), benihatirla->isChecked()});
+                       LoginSettings{adi->text(), benihatirla->isChecked(), {}});
+    RememberPassword(sifre->text());
+}
+
+void Tgirisform::RememberPassword(const QString &password)
+{
+    // A password no longer wanted does not stay behind in the store.
+    if (!benihatirla->isChecked() || password.isEmpty()) {
+        qv::ForgetRememberedPassword();
+        return;
+    }
+    if (!qv::StoreRememberedPassword(password))
+        TellPasswordNotRemembered();
+}
+
+void Tgirisform::TellPasswordNotRemembered()
+{
+    static bool told = false;
+    if (told)
+        return;
+    told = true;
+    ShowMessageDialog(PasswordNotRememberedMessage,
+                      int(qv::DialogKind::Warning),
+                      qv::buttonSet({qv::mbOK}),
+                      qv::mbOK,
+                      this);
 }
 
 void Tgirisform::showEvent(QShowEvent *event)

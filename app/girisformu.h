@@ -3,12 +3,14 @@
 // The login window. The server is given only the computer's identity and
 // answers with the account registered for it; the typed name and password
 // are compared here with what came back. The window also remembers the last
-// name and password in ayar.ini.
+// name in ayar.ini and the password in the system's credential store
+// (passwordstore.h).
 
 #include <QDialog>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -32,16 +34,22 @@ QString SettingsFilePath();
 struct LoginSettings
 {
     QString isim;
-    QString sifre;
     bool hatirla = true;
+    // A password an earlier version kept here in plain text; only read, to
+    // be moved into the credential store.
+    std::optional<QString> sifre;
 };
 
 // Reads section "kullanici"; false when the file is missing or unreadable
 // (out is then left as it was).
 bool ReadLoginSettings(const QString &path, LoginSettings &out);
-// Writes the three keys as UTF-8 text, keeping whatever else the file holds;
-// false when it could not be written.
+// Writes "isim" and "hatırla" as UTF-8 text and drops a plain "sifre",
+// keeping whatever else the file holds; false when it could not be written.
 bool WriteLoginSettings(const QString &path, const LoginSettings &settings);
+
+// Shown once per run when a password that should be remembered cannot be
+// kept safely.
+extern const QString PasswordNotRememberedMessage;
 
 // One login: background steps on their own clone of bag. Fills into and
 // gives true, or gives false on any connection or call failure.
@@ -97,6 +105,9 @@ protected:
 
 private:
     void ResultStep(bool fetched);
+    // Into the credential store when ticked, out of it when not.
+    void RememberPassword(const QString &password);
+    void TellPasswordNotRemembered();
     void BackToIdle();
     bool EmptyFieldWarning(qv::UpperCaseEdit *edit, const QString &message);
 };

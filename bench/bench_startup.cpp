@@ -5,7 +5,9 @@
 // what any Qt process costs here, the practical limit.
 //
 // The client prints its moments when QV_STARTUP_PROBE is set (see
-// app/startupprobe.h) and signs in as the remembered user of ayar.ini. It
+// app/startupprobe.h) and signs in as the remembered user of ayar.ini, whose
+// password the first start moves into the Secret Service that
+// scripts/bench.sh starts (tests/common/with-keyring.sh). It
 // talks to the fixed port 9090, so the driver runs in a network namespace of
 // its own (unshare) where the development server can take 9090 without
 // touching another one; where that is not allowed, 9090 must be free.

@@ -14,12 +14,16 @@ function(qv_warnings target)
 endfunction()
 
 # A GoogleTest executable run by ctest; discovery happens at test time so
-# that building never needs a display or a server.
+# that building never needs a display or a server. LAUNCHER: a command that
+# every run of the executable goes through (tests/common/with-keyring.sh).
 function(qv_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LAUNCHER" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
   qv_warnings(${name})
+  if(ARG_LAUNCHER)
+    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${ARG_LAUNCHER})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)

@@ -19,7 +19,10 @@ for name in "${SUITES[@]}"; do
   b="$BUILD_DIR/bench/$name"
   [[ -x "$b" ]] || continue
   echo "== $name"
-  "$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  # The client keeps the remembered password in a Secret Service.
+  launcher=()
+  if [[ $name == bench_startup ]]; then launcher=(sh tests/common/with-keyring.sh); fi
+  "${launcher[@]}" "$b" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
     --benchmark_out="$RESULTS/$name.json" --benchmark_out_format=json "$@" ||
     echo "$name failed (exit $?)"
 done

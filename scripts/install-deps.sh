@@ -17,6 +17,10 @@ PACKAGES=(
   clang libclang-rt-dev
   # LLVM's linker: several times quicker links (cmake/QvLinker.cmake).
   lld
+  # The remembered password in the system's credential store (QtKeychain
+  # loads libsecret at run time); the login tests run against a real Secret
+  # Service (tests/common/with-keyring.sh).
+  qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus dbus-bin libglib2.0-bin
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include "Unit1.h"
 #include "baglantiu.h"
+#include "childprocess.h"
 #include "connection.h"
 #include "dbgrid.h"
 #include "devserverfixture.h"
@@ -10,6 +11,7 @@
 #include "formistekyeniu.h"
 #include "machinefacts.h"
 #include "messageseam.h"
+#include "passwordstore.h"
 #include "sharedsettings.h"
 #include "uppercaseedit.h"
 
@@ -94,7 +96,11 @@ QList<qv::DialogRecord> messagesWithText(const QString &text)
 const QString WrongCredentials
     = QStringLiteral("Kullanıcı Adı ve Şifre Hatalı Lütfen Tekrar Deneyiniz !");
 
-// Settings in a folder of their own, exits and dialogs caught.
+// Set in the child run of a test that needs a process with no Secret Service.
+const char *const NoSecretServiceChild = "QV_TEST_NO_SECRET_SERVICE";
+
+// Settings in a folder of their own, no remembered password, exits and
+// dialogs caught.
 class LoginBase : public ::testing::Test
 {
 protected:
@@ -104,6 +110,12 @@ protected:
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
         qv::MessageSeam::clear();
         qv::setTerminateHandler([this](int code) { exitCode = code; });
+        if (qEnvironmentVariableIsSet(NoSecretServiceChild))
+            return;
+        ASSERT_TRUE(qv::PasswordStoreBuilt()) << "built without QtKeychain";
+        ASSERT_TRUE(qv::ForgetRememberedPassword())
+            << "no Secret Service on the session bus; ctest runs these tests through "
+               "tests/common/with-keyring.sh, which starts one";
     }
     void TearDown() override
     {
@@ -255,7 +267,7 @@ struct CredentialCase
     const char *typedName;
     const char *typedPassword;
     bool accepted;
-    bool saved; // ayar.ini written with the typed values
+    bool saved; // the typed name in ayar.ini, the password in the store
 };
 
 class Credentials : public LoginWindow, public ::testing::WithParamInterface<CredentialCase>
@@ -288,9 +300,12 @@ TEST_P(Credentials, ComparedExactlyAndSavedOnMatch)
 
     LoginSettings saved;
     EXPECT_EQ(ReadLoginSettings(iniPath(), saved), c.saved);
+    EXPECT_FALSE(saved.sifre.has_value());
     if (c.saved) {
         EXPECT_EQ(saved.isim, adi()->text());
-        EXPECT_EQ(saved.sifre, sifre()->text());
+        EXPECT_EQ(qv::ReadRememberedPassword(), sifre()->text());
+    } else {
+        EXPECT_EQ(qv::ReadRememberedPassword(), std::nullopt);
     }
 }
 
@@ -438,6 +453,7 @@ INSTANTIATE_TEST_SUITE_P(ServerVersions, Update, ::testing::Values(5, 3));
 
 // --- ayar.ini ---
 
+// The password is not in it, in any form.
 TEST_F(LoginWindow, SettingsFileIsReadableTextWithTheTurkishKey)
 {
     qv::MessageSeam::setAutoAnswer(qv::mrOk);
@@ -451,7 +467,8 @@ TEST_F(LoginWindow, SettingsFileIsReadableTextWithTheTurkishKey)
     const QByteArray bytes = f.readAll();
     EXPECT_TRUE(bytes.contains("[kullanici]"));
     EXPECT_TRUE(bytes.contains("isim=BAYI1"));
-    EXPECT_TRUE(bytes.contains("sifre=1234"));
+    EXPECT_FALSE(bytes.contains("sifre"));
+    EXPECT_FALSE(bytes.contains("1234"));
     EXPECT_TRUE(bytes.contains(QStringLiteral("hatırla=1").toUtf8()));
     EXPECT_FALSE(bytes.contains('%'));
 }
@@ -466,9 +483,12 @@ class RememberMe : public LoginWindow, public ::testing::WithParamInterface<Reme
 {
 };
 
-TEST_P(RememberMe, WrittenAlwaysFilledOnlyWhenTicked)
+// The name is written either way; the password is stored when ticked and
+// dropped from the store when not.
+TEST_P(RememberMe, NameWrittenAlwaysPasswordStoredOnlyWhenTicked)
 {
     const RememberCase c = GetParam();
+    ASSERT_TRUE(qv::StoreRememberedPassword(QStringLiteral("ESKI"))); // an earlier login's
     qv::MessageSeam::setAutoAnswer(qv::mrOk);
     open(QStringLiteral("DEMO-BAYI-0001"));
     find<QCheckBox>("benihatirla")->setChecked(c.ticked);
@@ -479,13 +499,17 @@ TEST_P(RememberMe, WrittenAlwaysFilledOnlyWhenTicked)
     const QString text = fileText(iniPath());
     EXPECT_TRUE(text.contains(QStringLiteral("isim=BAYI1")));
     EXPECT_TRUE(text.contains(QStringLiteral("hatırla=") + QLatin1String(c.flag)));
+    EXPECT_FALSE(text.contains(QStringLiteral("sifre")));
+    EXPECT_EQ(qv::ReadRememberedPassword(),
+              c.ticked ? std::optional(QStringLiteral("1234")) : std::nullopt);
 
-    // The next start.
+    // The next start: the name from ayar.ini, the password from the store.
     form.reset();
     open(QStringLiteral("DEMO-BAYI-0001"));
     EXPECT_EQ(find<QCheckBox>("benihatirla")->isChecked(), c.ticked);
     EXPECT_EQ(adi()->text(), c.ticked ? QStringLiteral("BAYI1") : QString());
     EXPECT_EQ(sifre()->text(), c.ticked ? QStringLiteral("1234") : QString());
+    EXPECT_TRUE(qv::MessageSeam::shown().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Flag,
@@ -496,50 +520,105 @@ struct SettingsCase
 {
     const char *name;
     const char *fileText; // nullptr: no file
+    const char *stored;   // in the store beforehand; nullptr: nothing
     bool ticked;
     const char *isim;
     const char *sifre;
+    const char *storedAfter; // nullptr: nothing
 };
 
 class SettingsFile : public LoginBase, public ::testing::WithParamInterface<SettingsCase>
 {
 };
 
+// A plain "sifre" an earlier version left is moved into the store and out of
+// the file at once, so an upgrade loses nothing.
 TEST_P(SettingsFile, FillsTheWindowAtCreation)
 {
     const SettingsCase c = GetParam();
     if (c.fileText)
         writeFile(iniPath(), QByteArray(c.fileText));
+    if (c.stored) {
+        ASSERT_TRUE(qv::StoreRememberedPassword(QString::fromUtf8(c.stored)));
+    }
     Tgirisform form(nullptr);
     EXPECT_EQ(form.benihatirla->isChecked(), c.ticked);
     EXPECT_EQ(form.adi->text(), QString::fromUtf8(c.isim));
     EXPECT_EQ(form.sifre->text(), QString::fromUtf8(c.sifre));
+
+    EXPECT_EQ(qv::ReadRememberedPassword(),
+              c.storedAfter ? std::optional(QString::fromUtf8(c.storedAfter)) : std::nullopt);
+    LoginSettings after;
+    if (ReadLoginSettings(iniPath(), after)) {
+        EXPECT_FALSE(after.sifre.has_value());
+    }
+    EXPECT_TRUE(qv::MessageSeam::shown().isEmpty());
+
+    // The next start finds the same.
+    Tgirisform again(nullptr);
+    EXPECT_EQ(again.adi->text(), QString::fromUtf8(c.isim));
+    EXPECT_EQ(again.sifre->text(), QString::fromUtf8(c.sifre));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files,
     SettingsFile,
     ::testing::Values(
-        SettingsCase{"missing", nullptr, true, "", ""},
-        SettingsCase{"full",
-                     "[kullanici]\r\nisim=BAYI1\r\nsifre=1234\r\nhatırla=1\r\n",
+        SettingsCase{"missing", nullptr, nullptr, true, "", "", nullptr},
+        // the store is not asked without a file
+        SettingsCase{"missingFileStoreUnread", nullptr, "1234", true, "", "", "1234"},
+        SettingsCase{"remembered",
+                     "[kullanici]\r\nisim=BAYI1\r\nhatırla=1\r\n",
+                     "1234",
                      true,
                      "BAYI1",
+                     "1234",
                      "1234"},
-        SettingsCase{"flagMissing", "[kullanici]\nisim=BAYI2\nsifre=55\n", true, "BAYI2", "55"},
+        SettingsCase{"plainFull",
+                     "[kullanici]\r\nisim=BAYI1\r\nsifre=1234\r\nhatırla=1\r\n",
+                     nullptr,
+                     true,
+                     "BAYI1",
+                     "1234",
+                     "1234"},
+        // the file's password is the newer one
+        SettingsCase{"plainOverStored",
+                     "[kullanici]\nisim=BAYI2\nsifre=55\n",
+                     "1234",
+                     true,
+                     "BAYI2",
+                     "55",
+                     "55"},
+        // no longer wanted: out of the file and not stored
+        SettingsCase{"plainNotRemembered",
+                     "[kullanici]\nisim=BAYI1\nsifre=1234\nhatırla=0\n",
+                     nullptr,
+                     false,
+                     "",
+                     "",
+                     nullptr},
         SettingsCase{
-            "notRemembered", "[kullanici]\nisim=BAYI1\nsifre=1234\nhatırla=0\n", false, "", ""},
-        SettingsCase{"notANumber", "[kullanici]\nisim=A\nhatırla=evet\n", true, "A", ""},
+            "plainEmpty", "[kullanici]\nisim=BAYI1\nsifre=\n", "ESKI", true, "BAYI1", "", nullptr},
         SettingsCase{
-            "otherSection", "[baska]\nisim=X\nhatırla=0\n[kullanici]\nsifre=9\n", true, "", "9"},
+            "notANumber", "[kullanici]\nisim=A\nhatırla=evet\n", nullptr, true, "A", "", nullptr},
+        SettingsCase{"plainOtherSection",
+                     "[baska]\nisim=X\nhatırla=0\n[kullanici]\nsifre=9\n",
+                     nullptr,
+                     true,
+                     "",
+                     "9",
+                     "9"},
         SettingsCase{"withBom",
                      "\xEF\xBB\xBF[kullanici]\nisim=\xC5\x9E"
                      "AH\n",
+                     nullptr,
                      true,
                      "\xC5\x9E"
                      "AH",
-                     ""},
-        SettingsCase{"valueWithEquals", "[kullanici]\nsifre=a=b\n", true, "", "a=b"}),
+                     "",
+                     nullptr},
+        SettingsCase{
+            "plainValueWithEquals", "[kullanici]\nsifre=a=b\n", nullptr, true, "", "a=b", "a=b"}),
     [](const ::testing::TestParamInfo<SettingsCase> &p) { return std::string(p.param.name); });
 
 TEST_F(LoginBase, UnreadableSettingsFileLeavesTheDefaults)
@@ -555,14 +634,105 @@ TEST_F(LoginBase, UnreadableSettingsFileLeavesTheDefaults)
 
 TEST_F(LoginBase, WritingKeepsOtherSectionsAndKeys)
 {
-    writeFile(iniPath(), "[genel]\r\ntema=koyu\r\n\r\n[kullanici]\r\nisim=ESKI\r\nnot=kalsin\r\n");
+    writeFile(iniPath(),
+              "[genel]\r\ntema=koyu\r\nsifre=baska\r\n\r\n[kullanici]\r\nisim=ESKI\r\n"
+              "SIFRE=42\r\nnot=kalsin\r\n");
     ASSERT_TRUE(WriteLoginSettings(
-        iniPath(), LoginSettings{QStringLiteral("YENİ"), QStringLiteral("42"), false}));
-    EXPECT_EQ(
-        fileText(iniPath()),
-        QStringLiteral("[genel]\r\ntema=koyu\r\n\r\n[kullanici]\r\nisim=YENİ\r\nnot=kalsin\r\n"
-                       "sifre=42\r\nhatırla=0\r\n"));
+        iniPath(), LoginSettings{QStringLiteral("YENİ"), false, QStringLiteral("42")}));
+    // A plain password of ours goes; another section's key is not ours.
+    EXPECT_EQ(fileText(iniPath()),
+              QStringLiteral("[genel]\r\ntema=koyu\r\nsifre=baska\r\n\r\n[kullanici]\r\n"
+                             "isim=YENİ\r\nnot=kalsin\r\nhatırla=0\r\n"));
 }
+
+// --- no Secret Service ---
+
+struct NoStoreCase
+{
+    const char *name;
+    const char *fileText; // nullptr: no file
+    bool toldAtCreation;  // else at the first save
+};
+
+// The process must never have reached a Secret Service, so each case runs
+// again in a child of this executable whose session bus leads nowhere.
+class NoSecretService : public LoginWindow, public ::testing::WithParamInterface<NoStoreCase>
+{
+protected:
+    // Runs this very test in the child and fails unless it passed there.
+    void runInChild()
+    {
+        const ::testing::TestInfo *t = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::string filter
+            = std::string("--gtest_filter=") + t->test_suite_name() + "." + t->name();
+        qvchild::ChildProcess child(
+            QCoreApplication::applicationFilePath().toStdString(),
+            {filter},
+            {{NoSecretServiceChild, "1"},
+             {"DBUS_SESSION_BUS_ADDRESS",
+              "unix:path=" + config.filePath(QStringLiteral("no-bus")).toStdString()}},
+            qvchild::ChildProcess::Capture::StdoutAndStderr);
+        const int code = child.wait(240000);
+        const std::string output = child.output();
+        EXPECT_EQ(code, 0) << output;
+        EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+    }
+
+    // Logs in as BAYI1 and waits for the window to close.
+    void loginOnce()
+    {
+        type(QStringLiteral("BAYI1"), QStringLiteral("1234"));
+        login();
+        ASSERT_EQ(form->result(), int(QDialog::Accepted));
+    }
+};
+
+TEST_P(NoSecretService, NameRememberedPasswordNotAndToldOncePerRun)
+{
+    if (!qEnvironmentVariableIsSet(NoSecretServiceChild)) {
+        runInChild();
+        return;
+    }
+    const NoStoreCase c = GetParam();
+    if (c.fileText)
+        writeFile(iniPath(), QByteArray(c.fileText));
+    qv::MessageSeam::setAutoAnswer(qv::mrOk);
+    open(QStringLiteral("DEMO-BAYI-0001"));
+    EXPECT_EQ(messagesWithText(PasswordNotRememberedMessage).size(), c.toldAtCreation ? 1 : 0);
+    if (c.fileText) {
+        // An earlier version's password still serves this run.
+        EXPECT_EQ(adi()->text(), QStringLiteral("BAYI1"));
+        EXPECT_EQ(sifre()->text(), QStringLiteral("1234"));
+        EXPECT_FALSE(fileText(iniPath()).contains(QStringLiteral("sifre")));
+    }
+    loginOnce();
+
+    const QList<qv::DialogRecord> told = messagesWithText(PasswordNotRememberedMessage);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told.first().kind, int(qv::DialogKind::Warning));
+    EXPECT_EQ(told.first().buttons, qv::buttonSet({qv::mbOK}));
+    const QString text = fileText(iniPath());
+    EXPECT_TRUE(text.contains(QStringLiteral("isim=BAYI1")));
+    EXPECT_TRUE(text.contains(QStringLiteral("hatırla=1")));
+    EXPECT_FALSE(text.contains(QStringLiteral("sifre")));
+    EXPECT_FALSE(text.contains(QStringLiteral("1234")));
+
+    // The next window has the name only; another login is not told again.
+    form.reset();
+    open(QStringLiteral("DEMO-BAYI-0001"));
+    EXPECT_EQ(adi()->text(), QStringLiteral("BAYI1"));
+    EXPECT_EQ(sifre()->text(), QString());
+    loginOnce();
+    EXPECT_EQ(messagesWithText(PasswordNotRememberedMessage).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts,
+    NoSecretService,
+    ::testing::Values(
+        NoStoreCase{"firstLogin", nullptr, false},
+        NoStoreCase{"upgrade", "[kullanici]\r\nisim=BAYI1\r\nsifre=1234\r\nhatırla=1\r\n", true}),
+    [](const ::testing::TestParamInfo<NoStoreCase> &p) { return std::string(p.param.name); });
 
 // --- the main window side ---
 
