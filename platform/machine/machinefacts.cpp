@@ -94,3 +94,12 @@ QString DocumentsFolder(const MachineFacts &facts)
 {
     return facts.documentsRoot();
 }
+
+QString DiskSerialQuery()
+{
+    // The device name as a WQL string literal: quoted, every backslash doubled.
+    QString device = QStringLiteral(R"(\\.\PHYSICALDRIVE0)");
+    device.replace(u'\\', QStringLiteral(R"(\\)"));
+    return QStringLiteral("SELECT SerialNumber FROM Win32_DiskDrive WHERE DeviceID=\"") + device
+           + u'"';
+}

@@ -62,3 +62,11 @@ QString WindowsUserName(const MachineFacts &facts = systemMachineFacts());
 QString LocalIpAddress(const MachineFacts &facts = systemMachineFacts());
 QString AppDataFolder(const MachineFacts &facts = systemMachineFacts());
 QString DocumentsFolder(const MachineFacts &facts = systemMachineFacts());
+
+// The WMI query for the serial number of physical disk 0.
+QString DiskSerialQuery();
+
+#ifdef Q_OS_WIN
+// Hands a file to the shell's "open" verb with its parameters, shown normally.
+bool ShellOpen(const QString &file, const QString &parameters);
+#endif
