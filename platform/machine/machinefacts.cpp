@@ -1,10 +1,25 @@
 #include "machinefacts.h"
 
+#include <atomic>
+
 namespace {
 
 const QString kZeroMac = QStringLiteral("00-00-00-00-00-00");
 
+std::atomic<const MachineFacts *> g_current{nullptr};
+
 } // namespace
+
+const MachineFacts &currentMachineFacts()
+{
+    const MachineFacts *facts = g_current.load();
+    return facts ? *facts : systemMachineFacts();
+}
+
+void SetCurrentMachineFacts(const MachineFacts *facts)
+{
+    g_current.store(facts);
+}
 
 QString DiskSerialNumber(const MachineFacts &facts)
 {
