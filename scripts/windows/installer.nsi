@@ -6,7 +6,8 @@
 ; installer.sh writes STAGE.files.nsh and STAGE.unfiles.nsh beside the staged
 ; folder: what to install and, for the uninstaller, exactly that to remove.
 
-Unicode true
+; A 64-bit installer for the 64-bit client (and for a Wine without 32-bit support).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 
