@@ -15,6 +15,10 @@ PACKAGES=(
   clang libclang-rt-dev
   # LLVM's linker: several times quicker links (cmake/QvLinker.cmake).
   lld
+  # The Windows step (scripts/windows/): MinGW-w64, Wine for its tests, NSIS
+  # for the installer, Qt's translations it ships, Xvfb for a look at it.
+  g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev wine64 nsis
+  qt6-translations-l10n xvfb
 )
 
 missing=()
