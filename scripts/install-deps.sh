@@ -18,7 +18,7 @@ PACKAGES=(
   # The Windows step (scripts/windows/): MinGW-w64, Wine for its tests, NSIS
   # for the installer, Qt's translations it ships, Xvfb for a look at it.
   g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev wine64 nsis
-  qt6-translations-l10n xvfb
+  qt6-translations-l10n xvfb xdotool x11-apps
 )
 
 missing=()
