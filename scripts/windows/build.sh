@@ -58,11 +58,15 @@ cmake_dep() { # name, source folder, cmake options...
   shift 2
   [[ -f $deps/$name.done ]] && return
   echo "== building $name for Windows"
-  cmake -S "$src" -B "$deps/build/$name" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
+  # Their warnings are not ours: into the log, shown only on failure.
+  if ! { cmake -S "$src" -B "$deps/build/$name" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
-    -DBUILD_SHARED_LIBS=OFF "$@" >"$deps/$name.log"
-  nice cmake --build "$deps/build/$name" -j"$JOBS" >>"$deps/$name.log"
-  cmake --install "$deps/build/$name" >>"$deps/$name.log"
+    -DBUILD_SHARED_LIBS=OFF "$@" &&
+    nice cmake --build "$deps/build/$name" -j"$JOBS" &&
+    cmake --install "$deps/build/$name"; } >"$deps/$name.log" 2>&1; then
+    tail -n 40 "$deps/$name.log"
+    exit 1
+  fi
   touch "$deps/$name.done"
 }
 
@@ -75,9 +79,9 @@ if [[ ! -f $deps/openssl.done ]]; then
     no-shared no-tests no-module no-legacy no-engine no-dso no-async no-comp no-srp no-idea no-md2 \
     no-rc5 no-camellia no-seed no-sm2 no-sm3 no-sm4 no-whirlpool no-cast no-bf no-aria no-rc2 \
     no-rc4 no-mdc2 no-cms no-ts no-ocsp no-ct no-gost no-siphash no-des no-dsa \
-    >"$deps/openssl.log" &&
-    nice make -j"$JOBS" build_libs >>"$deps/openssl.log" &&
-    make install_dev >>"$deps/openssl.log")
+    >"$deps/openssl.log" 2>&1 &&
+    nice make -j"$JOBS" build_libs >>"$deps/openssl.log" 2>&1 &&
+    make install_dev >>"$deps/openssl.log" 2>&1) || { tail -n 40 "$deps/openssl.log"; exit 1; }
   touch "$deps/openssl.done"
 fi
 
