@@ -2,6 +2,9 @@
 
 #include "config.h"
 #include "exitseam.h"
+#ifdef Q_OS_WIN
+#include "machinefacts.h"
+#endif
 #include "messageseam.h"
 #include "sharedsettings.h"
 
@@ -295,7 +298,11 @@ void Tdosyaindir::RunInstaller(const QString &path)
     if (starter())
         starter()(path, arguments);
     else
+#ifdef Q_OS_WIN
+        ShellOpen(path, arguments.join(u' '));
+#else
         QProcess::startDetached(path, arguments, QFileInfo(path).absolutePath());
+#endif
     finish();
 }
 

@@ -6,11 +6,18 @@
 #include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
+#ifdef QV_HAVE_WEBENGINE
 #include <QWebEngineView>
 
 #include <unistd.h>
+#else
+#include <QDesktopServices>
+#include <QLabel>
+#endif
 
 namespace {
+
+#ifdef QV_HAVE_WEBENGINE
 
 // Chromium's sandbox refuses to start for root and the browser process
 // exits; it must be off before the first browser object exists.
@@ -19,13 +26,29 @@ void allowBrowserAsRoot()
     if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
+#else
+RequestFormOpener &opener()
+{
+    static RequestFormOpener o;
+    return o;
+}
+#endif
 
 } // namespace
+
+#ifndef QV_HAVE_WEBENGINE
+void SetRequestFormOpener(RequestFormOpener o)
+{
+    opener() = std::move(o);
+}
+#endif
 
 Tformistekyeni::Tformistekyeni(QWidget *owner)
     : QDialog(owner)
 {
+#ifdef QV_HAVE_WEBENGINE
     allowBrowserAsRoot();
+#endif
     setObjectName(QStringLiteral("formistekyeni"));
     resize(780, 555);
 
@@ -33,9 +56,19 @@ Tformistekyeni::Tformistekyeni(QWidget *owner)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
+#ifdef QV_HAVE_WEBENGINE
     sitem = new QWebEngineView(this);
     sitem->setObjectName(QStringLiteral("sitem"));
     layout->addWidget(sitem, 1);
+#else
+    bilgi = new QLabel(this);
+    bilgi->setObjectName(QStringLiteral("bilgi"));
+    bilgi->setAlignment(Qt::AlignCenter);
+    bilgi->setWordWrap(true);
+    bilgi->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    bilgi->setOpenExternalLinks(true);
+    layout->addWidget(bilgi, 1);
+#endif
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -55,7 +88,17 @@ Tformistekyeni::Tformistekyeni(QWidget *owner)
 void Tformistekyeni::Navigate(const QString &url)
 {
     // Tolerant parsing encodes the blank of "kullanici= " as the browser would.
-    sitem->setUrl(QUrl(url, QUrl::TolerantMode));
+    const QUrl address(url, QUrl::TolerantMode);
+#ifdef QV_HAVE_WEBENGINE
+    sitem->setUrl(address);
+#else
+    const bool opened = opener() ? opener()(address) : QDesktopServices::openUrl(address);
+    const QString link = QStringLiteral("<a href=\"%1\">%2</a>")
+                             .arg(address.toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                                  QStringLiteral("İstek formunu aç"));
+    bilgi->setText(opened ? QStringLiteral("İstek formu web tarayıcınızda açıldı.<br>") + link
+                          : QStringLiteral("İstek formu açılamadı.<br>") + link);
+#endif
 }
 
 void Tformistekyeni::Button1Click()

@@ -3,6 +3,7 @@
 #include "demoadmin.h"
 #include "devserver.h"
 #include "errors.h"
+#include "webpages.h"
 #include "website.h"
 
 #include <QCommandLineParser>
@@ -63,6 +64,11 @@ int main(int argc, char **argv)
         QStringLiteral("TCP port of the web-site stand-in (0: any free one)."),
         QStringLiteral("port"),
         QStringLiteral("9091"));
+    const QCommandLineOption installerOpt(
+        QStringLiteral("installer"),
+        QStringLiteral("Serve this installer for the update (e.g. build-win/QuorvelSetup.exe) "
+                       "whenever the file exists."),
+        QStringLiteral("file"));
     const QCommandLineOption versionOpt(
         QStringLiteral("program-version"),
         QStringLiteral("Program version the server reports (the client is 4; 5 makes it update)."),
@@ -91,6 +97,7 @@ int main(int argc, char **argv)
                        autoRegOpt,
                        webPortOpt,
                        versionOpt,
+                       installerOpt,
                        registerOpt,
                        tlsCertOpt,
                        tlsKeyOpt,
@@ -148,6 +155,8 @@ int main(int argc, char **argv)
         log(std::string("cannot start: ") + e.what());
         return 1;
     }
+    if (parser.isSet(installerOpt))
+        qv::setInstallerFile(parser.value(installerOpt));
     qv::WebSite site(server.database());
     if (!parser.isSet(quietOpt))
         site.setLogger(log);

@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QFile>
 #include <QImage>
 
 #include <array>
@@ -17,6 +18,24 @@ namespace {
 
 constexpr int kTurIstekFormu = 2; // GELEN_MAIL.TUR of a request from the web form
 constexpr std::size_t kInstallerSize = 320 * 1024;
+
+QString &installerFile()
+{
+    static QString path;
+    return path;
+}
+
+WebReply installer()
+{
+    if (!installerFile().isEmpty()) {
+        QFile file(installerFile());
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = file.readAll();
+            return {200, "application/octet-stream", bytes.toStdString(), "built installer"};
+        }
+    }
+    return {200, "application/octet-stream", installerBytes(), {}};
+}
 
 int hexDigit(char c)
 {
@@ -262,7 +281,7 @@ WebReply answerWebRequest(DevDatabase &db,
             return storeRequest(db, query, contentType, body);
     }
     if ((path == "/QuorvelSetup.exe" || path == "/exe/QuorvelSetup.exe") && get)
-        return {200, "application/octet-stream", installerBytes(), {}};
+        return installer();
     if (path == "/resimgoster.ashx" || path == "/brevakart.html" || path == "/QuorvelSetup.exe"
         || path == "/exe/QuorvelSetup.exe")
         return {405, "text/plain; charset=utf-8", "method not allowed\n", "method"};
@@ -272,6 +291,11 @@ WebReply answerWebRequest(DevDatabase &db,
 bool webPictureIsPng(int stokno)
 {
     return stokno % 2 == 0;
+}
+
+void setInstallerFile(const QString &path)
+{
+    installerFile() = path;
 }
 
 const std::string &installerBytes()

@@ -35,6 +35,9 @@ bool webPictureIsPng(int stokno);
 // The installer the update window downloads: a shell script that only prints
 // a line, padded so that a download shows progress. Always the same bytes.
 const std::string &installerBytes();
+// A real installer (the Windows build's QuorvelSetup.exe) served instead of
+// those bytes whenever the file exists. Set before the site starts.
+void setInstallerFile(const QString &path);
 
 QString htmlEscape(const QString &text);
 // Splits "a=1&b=2"; plusIsBlank is the form encoding of browsers. Invalid

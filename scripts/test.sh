@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole test suite:
 # the normal build, then the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then a short run of every fuzz target.
+# UndefinedBehaviorSanitizer, then a short run of every fuzz target, then the
+# Windows cross build with its tests under Wine and the installer.
 #   QV_ASAN=0          skips the sanitizer build
 #   QV_FUZZ_SECONDS=0  skips the fuzz runs
+#   QV_WINDOWS=0       skips the Windows step
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -33,3 +35,7 @@ QV_FUZZ_SECONDS=${QV_FUZZ_SECONDS:-30}
 if ((QV_FUZZ_SECONDS > 0)); then
   bash scripts/fuzz.sh "$QV_FUZZ_SECONDS"
 fi
+
+# --- Windows (MinGW-w64 cross build in build-win, tests under Wine, installer) ---
+# Runs when the cross toolchain is present and says so plainly when not.
+LINUX_BUILD_DIR="$BUILD_DIR" BUILD_DIR="${QV_WINDOWS_BUILD_DIR:-build-win}" bash scripts/windows/ci.sh

@@ -1,10 +1,25 @@
 #include "machinefacts.h"
 
+#include <atomic>
+
 namespace {
 
 const QString kZeroMac = QStringLiteral("00-00-00-00-00-00");
 
+std::atomic<const MachineFacts *> g_current{nullptr};
+
 } // namespace
+
+const MachineFacts &currentMachineFacts()
+{
+    const MachineFacts *facts = g_current.load();
+    return facts ? *facts : systemMachineFacts();
+}
+
+void SetCurrentMachineFacts(const MachineFacts *facts)
+{
+    g_current.store(facts);
+}
 
 QString DiskSerialNumber(const MachineFacts &facts)
 {
@@ -93,4 +108,13 @@ QString AppDataFolder(const MachineFacts &facts)
 QString DocumentsFolder(const MachineFacts &facts)
 {
     return facts.documentsRoot();
+}
+
+QString DiskSerialQuery()
+{
+    // The device name as a WQL string literal: quoted, every backslash doubled.
+    QString device = QStringLiteral(R"(\\.\PHYSICALDRIVE0)");
+    device.replace(u'\\', QStringLiteral(R"(\\)"));
+    return QStringLiteral("SELECT SerialNumber FROM Win32_DiskDrive WHERE DeviceID=\"") + device
+           + u'"';
 }

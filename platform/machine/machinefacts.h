@@ -44,6 +44,11 @@ public:
 
 // The facts of the computer the program runs on.
 const MachineFacts &systemMachineFacts();
+// What the functions below use by default: the system's facts, or those a
+// test put in place (nullptr restores the system's). Tests on Windows need
+// it for the per-user folders, which no environment variable moves there.
+const MachineFacts &currentMachineFacts();
+void SetCurrentMachineFacts(const MachineFacts *facts);
 
 // Two disks of the distributor's own computers that present one identity.
 struct MachineIdAliasTable
@@ -54,11 +59,19 @@ struct MachineIdAliasTable
 inline constexpr MachineIdAliasTable MachineIdAliases{{"WDZ4K7M29XQ31BT", "S3R8N0PLA6C5KJV"},
                                                       "804215396027"};
 
-QString DiskSerialNumber(const MachineFacts &facts = systemMachineFacts());
-QString MacAddress(const MachineFacts &facts = systemMachineFacts());
-QString MachineId(const MachineFacts &facts = systemMachineFacts());
-QString ComputerName(const MachineFacts &facts = systemMachineFacts());
-QString WindowsUserName(const MachineFacts &facts = systemMachineFacts());
-QString LocalIpAddress(const MachineFacts &facts = systemMachineFacts());
-QString AppDataFolder(const MachineFacts &facts = systemMachineFacts());
-QString DocumentsFolder(const MachineFacts &facts = systemMachineFacts());
+QString DiskSerialNumber(const MachineFacts &facts = currentMachineFacts());
+QString MacAddress(const MachineFacts &facts = currentMachineFacts());
+QString MachineId(const MachineFacts &facts = currentMachineFacts());
+QString ComputerName(const MachineFacts &facts = currentMachineFacts());
+QString WindowsUserName(const MachineFacts &facts = currentMachineFacts());
+QString LocalIpAddress(const MachineFacts &facts = currentMachineFacts());
+QString AppDataFolder(const MachineFacts &facts = currentMachineFacts());
+QString DocumentsFolder(const MachineFacts &facts = currentMachineFacts());
+
+// The WMI query for the serial number of physical disk 0.
+QString DiskSerialQuery();
+
+#ifdef Q_OS_WIN
+// Hands a file to the shell's "open" verb with its parameters, shown normally.
+bool ShellOpen(const QString &file, const QString &parameters);
+#endif

@@ -20,6 +20,7 @@
 
 #include <xlsxwriter.h>
 
+#include <clocale>
 #include <cmath>
 #include <deque>
 #include <functional>
@@ -40,6 +41,31 @@ constexpr std::uint8_t kBuiltinDateTime = 22;
 // libxlsxwriter prints numbers with printf: under a locale with a decimal
 // comma the sheet would hold "1234,5". The C locale is set for this thread
 // only, so other threads keep theirs.
+#ifdef _WIN32
+class CNumericScope
+{
+public:
+    CNumericScope()
+        : m_mode(_configthreadlocale(_ENABLE_PER_THREAD_LOCALE))
+    {
+        if (const char *current = std::setlocale(LC_NUMERIC, nullptr))
+            m_previous = current;
+        std::setlocale(LC_NUMERIC, "C");
+    }
+    ~CNumericScope()
+    {
+        if (!m_previous.empty())
+            std::setlocale(LC_NUMERIC, m_previous.c_str());
+        _configthreadlocale(m_mode);
+    }
+    CNumericScope(const CNumericScope &) = delete;
+    CNumericScope &operator=(const CNumericScope &) = delete;
+
+private:
+    int m_mode;
+    std::string m_previous;
+};
+#else
 class CNumericScope
 {
 public:
@@ -69,6 +95,7 @@ private:
     locale_t m_c = locale_t(nullptr);
     locale_t m_previous = locale_t(nullptr);
 };
+#endif
 
 bool isQuote(QChar c)
 {

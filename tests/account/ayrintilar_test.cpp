@@ -9,6 +9,7 @@
 #include "machinefacts.h"
 #include "messageseam.h"
 #include "proxim.h"
+#include "testmachine.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -62,6 +63,9 @@ public:
 private:
     QTemporaryDir m_dir;
     QByteArray m_home, m_config;
+#ifdef Q_OS_WIN
+    qvtest::MachineWithFoldersIn m_machine{m_dir.path()};
+#endif
 };
 
 QByteArray readAll(const QString &path)

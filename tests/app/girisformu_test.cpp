@@ -13,6 +13,7 @@
 #include "messageseam.h"
 #include "passwordstore.h"
 #include "sharedsettings.h"
+#include "testmachine.h"
 #include "uppercaseedit.h"
 
 #include <QAction>
@@ -108,6 +109,9 @@ protected:
     {
         ASSERT_TRUE(config.isValid());
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+#ifdef Q_OS_WIN
+        folders.emplace(config.path());
+#endif
         qv::MessageSeam::clear();
         qv::setTerminateHandler([this](int code) { exitCode = code; });
         if (qEnvironmentVariableIsSet(NoSecretServiceChild))
@@ -119,14 +123,23 @@ protected:
     }
     void TearDown() override
     {
+#ifdef Q_OS_WIN
+        folders.reset();
+#endif
         Tgirisform::setUpdateWindowRunner(nullptr);
         qv::setTerminateHandler(nullptr);
         qv::MessageSeam::clear();
     }
 
-    QString iniPath() const { return AppDataFolder() + QStringLiteral("/ayar.ini"); }
+    QString iniPath() const
+    {
+        return AppDataFolder() + QStringLiteral("/ayar.ini");
+    }
 
     QTemporaryDir config;
+#ifdef Q_OS_WIN
+    std::optional<qvtest::MachineWithFoldersIn> folders;
+#endif
     std::optional<int> exitCode;
 };
 

@@ -1,9 +1,13 @@
 #pragma once
 
 // Starts the real development server executable on a free loopback port with
-// a fresh temporary database, and stops it again.
+// a fresh temporary database, and stops it again. The server runs on Linux
+// only: a Windows test asks a broker on the Linux side (devserverbroker.cpp,
+// its address in QV_DEVSERVER_BROKER) to start and stop one for it.
 
+#ifndef _WIN32
 #include "childprocess.h"
+#endif
 
 #include <QString>
 #include <QStringList>
@@ -36,7 +40,7 @@ public:
     // server logs each request before it answers, all into one stream, so
     // once a marker request of ours is in, everything before it is too.
     bool syncLog() const;
-    qint64 pid() const { return m_process ? m_process->pid() : 0; }
+    qint64 pid() const;
 
     void kill();          // drops every connection at once
     void stop();          // SIGTERM and wait
@@ -46,7 +50,13 @@ public:
 
 private:
     QTemporaryDir m_dir;
+#ifdef _WIN32
+    // The broker's request: a command with its arguments, its answer.
+    QString ask(const QStringList &command) const;
+    QString m_remote; // the broker's name for our server
+#else
     std::unique_ptr<qvchild::ChildProcess> m_process;
+#endif
     std::uint16_t m_port = 0;
     std::uint16_t m_webPort = 0;
 };
@@ -67,7 +77,7 @@ public:
     bool listenWith(QTcpServer &server);
 
 private:
-    int m_fd = -1;
+    std::intptr_t m_fd = -1;
     std::uint16_t m_port = 0;
 };
 

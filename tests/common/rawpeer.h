@@ -3,10 +3,7 @@
 // Loopback peers made of plain sockets, for transport tests that need a
 // server misbehaving below HTTP.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "rawsocket.h"
 
 #include <cstdint>
 #include <string>
@@ -21,7 +18,7 @@ class SilentListener
 public:
     SilentListener()
     {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        m_fd = openRaw();
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -31,16 +28,16 @@ public:
             && ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&addr), &len) == 0)
             m_port = ntohs(addr.sin_port);
     }
-    ~SilentListener() { ::close(m_fd); }
+    ~SilentListener() { closeRaw(m_fd); }
     SilentListener(const SilentListener &) = delete;
     SilentListener &operator=(const SilentListener &) = delete;
 
     bool listening() const { return m_port != 0; }
     std::uint16_t port() const { return m_port; }
-    int fd() const { return m_fd; }
+    RawSocket fd() const { return m_fd; }
 
 private:
-    int m_fd = -1;
+    RawSocket m_fd = kNoSocket;
     std::uint16_t m_port = 0;
 };
 
@@ -54,8 +51,8 @@ public:
     explicit RawPeer(std::string reply, After after = After::WaitForClose)
     {
         m_thread = std::thread([this, reply = std::move(reply), after] {
-            const int c = ::accept(m_listener.fd(), nullptr, nullptr);
-            if (c < 0)
+            const RawSocket c = ::accept(m_listener.fd(), nullptr, nullptr);
+            if (c == kNoSocket)
                 return;
             char buf[4096];
             std::string got;
@@ -65,18 +62,18 @@ public:
                     break;
                 got.append(buf, std::size_t(n));
             }
-            ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+            ::send(c, reply.data(), int(reply.size()), kRawSendFlags);
             if (after == After::WaitForClose) {
                 while (::recv(c, buf, sizeof buf, 0) > 0) {
                 }
             }
-            ::close(c);
+            closeRaw(c);
         });
     }
     ~RawPeer()
     {
         // Wakes an accept that never got a client (a test that failed early).
-        ::shutdown(m_listener.fd(), SHUT_RDWR);
+        ::shutdown(m_listener.fd(), kShutBoth);
         m_thread.join();
     }
     RawPeer(const RawPeer &) = delete;

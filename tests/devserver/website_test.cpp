@@ -6,6 +6,7 @@
 #include "webpages.h"
 #include "website.h"
 
+#include <QFile>
 #include <QSqlQuery>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -252,6 +253,37 @@ TEST_F(WebSiteTest, InstallerIsAFixedShellScript)
         EXPECT_TRUE(r.body.startsWith("#!/bin/sh\n"));
         EXPECT_EQ(r.body.toStdString(), qv::installerBytes());
     }
+}
+
+TEST_F(WebSiteTest, ABuiltInstallerIsServedWhileItExists)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("QuorvelSetup.exe"));
+    qv::setInstallerFile(path);
+    struct Case
+    {
+        const char *name;
+        QByteArray file; // empty: no file
+        QByteArray expected;
+    };
+    static const char raw[] = "MZ\x90\0 a built installer";
+    const QByteArray built(raw, sizeof raw - 1);
+    const Case cases[] = {
+        {"no file yet: the stand-in script", {}, QByteArray::fromStdString(qv::installerBytes())},
+        {"built: its bytes", built, built},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.file.isEmpty()) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.file);
+        }
+        const qv::WebReply r = qv::answerWebRequest(*db, "GET", "/exe/QuorvelSetup.exe", {}, {});
+        EXPECT_EQ(r.status, 200);
+        EXPECT_EQ(QByteArray::fromStdString(r.body), c.expected);
+    }
+    qv::setInstallerFile({});
 }
 
 TEST_F(WebSiteTest, BadRequestsAreRefusedAndTheSiteKeepsServing)

@@ -206,6 +206,14 @@ TEST(MachineFacts, UnknownFoldersFallBackToTheRoot)
     EXPECT_EQ(DocumentsFolder(facts), QStringLiteral("/home/u/Documents"));
 }
 
+TEST(MachineFacts, DiskQueryQuotesTheDeviceName)
+{
+    EXPECT_EQ(
+        DiskSerialQuery(),
+        QStringLiteral(
+            R"(SELECT SerialNumber FROM Win32_DiskDrive WHERE DeviceID="\\\\.\\PHYSICALDRIVE0")"));
+}
+
 TEST(MachineFacts, ThisComputer)
 {
     // The real queries answer without throwing and in the promised shapes.
@@ -217,4 +225,14 @@ TEST(MachineFacts, ThisComputer)
     EXPECT_FALSE(MachineId().contains(u' '));
     EXPECT_LE(ComputerName().size(), 15);
     EXPECT_FALSE(QHostAddress(LocalIpAddress()).isNull());
+#ifdef Q_OS_WIN
+    // The shell knows both per-user folders of a real account.
+    const MachineFacts &facts = systemMachineFacts();
+    EXPECT_TRUE(QDir(facts.roamingAppDataRoot()).exists())
+        << facts.roamingAppDataRoot().toStdString();
+    EXPECT_TRUE(QDir(facts.documentsRoot()).exists()) << facts.documentsRoot().toStdString();
+    EXPECT_TRUE(QDir(AppDataFolder()).exists());
+    EXPECT_FALSE(WindowsUserName().isEmpty());
+    EXPECT_FALSE(ComputerName().isEmpty());
+#endif
 }

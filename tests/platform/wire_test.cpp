@@ -6,17 +6,13 @@
 #include "httpclient.h"
 #include "marshal.h"
 #include "rawpeer.h"
+#include "rawsocket.h"
 #include "rpcserver.h"
 
 #include <QBuffer>
 #include <QDir>
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -92,18 +88,17 @@ struct RawReply
     bool closedByServer = false; // as opposed to the test's own receive guard
 };
 
-int connectLoopback(std::uint16_t port)
+qvtest::RawSocket connectLoopback(std::uint16_t port)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    timeval tv{60, 0}; // only a guard against a hung test
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    const qvtest::RawSocket fd = qvtest::openRaw();
+    qvtest::setRawReceiveTimeout(fd, 60); // only a guard against a hung test
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return -1;
+        qvtest::closeRaw(fd);
+        return qvtest::kNoSocket;
     }
     return fd;
 }
@@ -111,29 +106,30 @@ int connectLoopback(std::uint16_t port)
 RawReply rawExchange(std::uint16_t port, const std::string &bytes, bool halfClose = false)
 {
     RawReply reply;
-    const int fd = connectLoopback(port);
-    if (fd < 0)
+    const qvtest::RawSocket fd = connectLoopback(port);
+    if (fd == qvtest::kNoSocket)
         return reply;
     std::size_t sent = 0;
     while (sent < bytes.size()) {
-        const auto n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        const auto n
+            = ::send(fd, bytes.data() + sent, int(bytes.size() - sent), qvtest::kRawSendFlags);
         if (n <= 0)
             break; // the server may stop reading an oversize body
         sent += std::size_t(n);
     }
     if (halfClose)
-        ::shutdown(fd, SHUT_WR);
+        ::shutdown(fd, qvtest::kShutWrite);
     std::string all;
     char buf[4096];
     for (;;) {
         const auto n = ::recv(fd, buf, sizeof buf, 0);
         if (n <= 0) {
-            reply.closedByServer = n == 0 || errno == ECONNRESET;
+            reply.closedByServer = n == 0 || qvtest::lastRawErrorWasReset();
             break;
         }
         all.append(buf, std::size_t(n));
     }
-    ::close(fd);
+    qvtest::closeRaw(fd);
     if (all.rfind("HTTP/1.1 ", 0) == 0)
         reply.status = std::stoi(all.substr(9, 3));
     if (auto p = all.find("\r\n\r\n"); p != std::string::npos)
@@ -686,11 +682,11 @@ TEST_F(WireTest, ManyConnectionsAtOnce)
         });
     }
     // An idle peer that never sends must not hold up the others.
-    const int idle = connectLoopback(server.port());
+    const qvtest::RawSocket idle = connectLoopback(server.port());
     for (auto &th : threads)
         th.join();
     EXPECT_EQ(good, 160);
-    ::close(idle);
+    qvtest::closeRaw(idle);
 }
 
 // ---- transport failures ----

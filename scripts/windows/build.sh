@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows client and its tests with MinGW-w64, together with
+# the libraries it needs that have no MinGW package in Debian (OpenSSL,
+# simdjson, libxlsxwriter, GoogleTest), from Debian's own sources.
+#   QV_MINGW_QT  Qt 6 for MinGW-w64 (default /work/shared/toolchains/qt6-mingw)
+#   BUILD_DIR    the build folder (default build-win); the libraries go to
+#                $BUILD_DIR/deps and are built once
+#   JOBS         parallel jobs (default: the number of cores)
+# CMAKE_CXX_COMPILER_LAUNCHER=ccache in the environment is honoured by CMake.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$PWD
+BUILD_DIR=$(realpath -m "${BUILD_DIR:-build-win}")
+QT=$(realpath -m "${QV_MINGW_QT:-/work/shared/toolchains/qt6-mingw}")
+JOBS=${JOBS:-$(nproc)}
+TRIPLE=x86_64-w64-mingw32
+TOOLCHAIN=$root/cmake/mingw-w64.cmake
+deps=$BUILD_DIR/deps
+prefix=$deps/prefix
+
+if [[ ! -f $QT/lib/cmake/Qt6/Qt6Config.cmake ]]; then
+  echo "No Qt for MinGW at $QT (set QV_MINGW_QT)" >&2
+  exit 1
+fi
+mkdir -p "$deps/src" "$prefix/include"
+
+# --- Sources: Debian's source packages, through a private deb-src list (the
+# system's apt sources stay untouched) ---
+# Prints the unpacked source folder of a package, fetching it once.
+fetch() {
+  local pkg=$1 dir=$deps/src/$1
+  if [[ ! -f $dir.done ]]; then
+    local apt=$deps/apt
+    if [[ ! -d $apt/lists ]]; then
+      mkdir -p "$apt/lists/partial"
+      cat >"$apt/src.sources" <<'EOF'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
+    fi
+    local opts=(-o Dir::Etc::sourcelist=/dev/null -o Dir::Etc::sourceparts="$apt"
+      -o Dir::State::Lists="$apt/lists" -o APT::Sandbox::User=root)
+    [[ -f $apt/updated ]] || { apt-get "${opts[@]}" -q update >&2 && touch "$apt/updated"; }
+    rm -rf "$dir" && mkdir -p "$dir"
+    (cd "$dir" && apt-get "${opts[@]}" -q source --download-only "$pkg" >&2 &&
+      tar xf "$(ls "$pkg"_*.orig.tar.* | grep -v '\.asc$' | head -n1)")
+    touch "$dir.done"
+  fi
+  find "$dir" -mindepth 1 -maxdepth 1 -type d | head -n1
+}
+
+# A CMake project of a dependency, configured, built and installed once.
+cmake_dep() { # name, source folder, cmake options...
+  local name=$1 src=$2
+  shift 2
+  [[ -f $deps/$name.done ]] && return
+  echo "== building $name for Windows"
+  # Their warnings are not ours: into the log, shown only on failure.
+  if ! { cmake -S "$src" -B "$deps/build/$name" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DBUILD_SHARED_LIBS=OFF "$@" &&
+    nice cmake --build "$deps/build/$name" -j"$JOBS" &&
+    cmake --install "$deps/build/$name"; } >"$deps/$name.log" 2>&1; then
+    tail -n 40 "$deps/$name.log"
+    exit 1
+  fi
+  touch "$deps/$name.done"
+}
+
+# OpenSSL: the wire's optional TLS is Asio's OpenSSL layer on both systems.
+# Only the libraries, static, without the algorithms nobody negotiates.
+if [[ ! -f $deps/openssl.done ]]; then
+  src=$(fetch openssl)
+  echo "== building openssl for Windows"
+  (cd "$src" && ./Configure mingw64 --cross-compile-prefix=$TRIPLE- --prefix="$prefix" --libdir=lib \
+    no-shared no-tests no-module no-legacy no-engine no-dso no-async no-comp no-srp no-idea no-md2 \
+    no-rc5 no-camellia no-seed no-sm2 no-sm3 no-sm4 no-whirlpool no-cast no-bf no-aria no-rc2 \
+    no-rc4 no-mdc2 no-cms no-ts no-ocsp no-ct no-gost no-siphash no-des no-dsa \
+    >"$deps/openssl.log" 2>&1 &&
+    nice make -j"$JOBS" build_libs >>"$deps/openssl.log" 2>&1 &&
+    make install_dev >>"$deps/openssl.log" 2>&1) || { tail -n 40 "$deps/openssl.log"; exit 1; }
+  touch "$deps/openssl.done"
+fi
+
+cmake_dep simdjson "$(fetch simdjson)" -DSIMDJSON_DEVELOPER_MODE=OFF
+cmake_dep xlsxwriter "$(fetch libxlsxwriter)" -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF
+
+# GoogleTest from Debian's googletest package (/usr/src/googletest).
+cmake_dep googletest /usr/src/googletest -Dgtest_disable_pthreads=OFF -DINSTALL_GTEST=ON
+
+# Boost is used for its headers only (Asio, Beast): the host's, alone.
+[[ -e $prefix/include/boost ]] || ln -s /usr/include/boost "$prefix/include/boost"
+
+# --- The client and its tests ---
+echo "== configuring the Windows client in $BUILD_DIR"
+export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig:/usr/$TRIPLE/lib/pkgconfig
+export PKG_CONFIG_PATH=
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$QT;$prefix" \
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+  -DOPENSSL_ROOT_DIR="$prefix" -DOPENSSL_USE_STATIC_LIBS=ON -DBoost_INCLUDE_DIR="$prefix/include" \
+  -DQV_BUILD_BENCH=OFF >"$deps/configure.log" || { cat "$deps/configure.log"; exit 1; }
+nice cmake --build "$BUILD_DIR" -j"$JOBS"
