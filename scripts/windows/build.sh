@@ -2,7 +2,7 @@
 # Cross-builds the Windows client and its tests with MinGW-w64, together with
 # the libraries it needs that have no MinGW package in Debian (OpenSSL,
 # simdjson, libxlsxwriter, GoogleTest), from Debian's own sources.
-#   QV_MINGW_QT  Qt 6 for MinGW-w64 (default /work/shared/toolchains/qt6-mingw)
+#   QV_MINGW_QT  Qt 6 for MinGW-w64 (default: ../shared/toolchains/qt6-mingw beside the checkout)
 #   BUILD_DIR    the build folder (default build-win); the libraries go to
 #                $BUILD_DIR/deps and are built once
 #   JOBS         parallel jobs (default: the number of cores)
@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
 BUILD_DIR=$(realpath -m "${BUILD_DIR:-build-win}")
-QT=$(realpath -m "${QV_MINGW_QT:-/work/shared/toolchains/qt6-mingw}")
+source scripts/windows/qtprefix.sh
 JOBS=${JOBS:-$(nproc)}
 TRIPLE=x86_64-w64-mingw32
 TOOLCHAIN=$root/cmake/mingw-w64.cmake

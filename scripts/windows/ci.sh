@@ -5,7 +5,7 @@
 #   QV_WINDOWS=0  skips the step
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-QT=$(realpath -m "${QV_MINGW_QT:-/work/shared/toolchains/qt6-mingw}")
+source scripts/windows/qtprefix.sh
 WINE=$(command -v wine64 || echo /usr/lib/wine/wine64)
 
 if [[ ${QV_WINDOWS:-1} == 0 ]]; then

@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD_DIR=$(realpath -m "${BUILD_DIR:-build-win}")
 LINUX_BUILD_DIR=$(realpath -m "${LINUX_BUILD_DIR:-build}")
-QT=$(realpath -m "${QV_MINGW_QT:-/work/shared/toolchains/qt6-mingw}")
+source scripts/windows/qtprefix.sh
 TRIPLE=x86_64-w64-mingw32
 WINE=${WINE:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
 setup=$BUILD_DIR/QuorvelSetup.exe

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
 BUILD_DIR=$(realpath -m "${BUILD_DIR:-build-win}")
-QT=$(realpath -m "${QV_MINGW_QT:-/work/shared/toolchains/qt6-mingw}")
+source scripts/windows/qtprefix.sh
 TRIPLE=x86_64-w64-mingw32
 stage=$BUILD_DIR/stage
 exe=$BUILD_DIR/app/quorvel.exe
