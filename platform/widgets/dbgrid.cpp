@@ -1,11 +1,13 @@
 #include "dbgrid.h"
 
 #include "dataset.h"
+#include "dbgridaccessible.h"
 #include "dbgriddelegate.h"
 #include "dbgridfilter.h"
 #include "dbgridfooter.h"
 #include "dbgridgroup.h"
 
+#include <QAccessible>
 #include <QCollator>
 #include <QFrame>
 #include <QHeaderView>
@@ -106,11 +108,14 @@ public:
     {
         if (!index.isValid() || std::size_t(index.column()) >= m_map.size())
             return {};
+        const CellKind kind = m_grid->column(index.column()).cellKind();
+        if (role == Qt::AccessibleTextRole
+            && (kind == CellKind::Picture || kind == CellKind::CheckBox))
+            return m_grid->spokenText(index.row(), index.column());
         const int field = m_map[std::size_t(index.column())];
         if (field < 0)
             return {};
-        if (role == Qt::DisplayRole && m_grid->column(index.column()).cellKind() != CellKind::Text
-            && m_grid->column(index.column()).cellKind() != CellKind::Memo)
+        if (role == Qt::DisplayRole && kind != CellKind::Text && kind != CellKind::Memo)
             return {};
         return m_source->data(m_source->index(index.row(), field), role);
     }
@@ -251,6 +256,29 @@ QString DBGridColumn::pictureNameOf(const QVariant &value) const
     return pictureName(value.toInt());
 }
 
+void DBGridColumn::setPictureText(int value, const QString &text)
+{
+    m_spoken[value] = text;
+}
+
+void DBGridColumn::setNullPictureText(const QString &text)
+{
+    m_nullSpoken = text;
+}
+
+QString DBGridColumn::spokenTextOf(const QVariant &value) const
+{
+    if (m_kind == CellKind::CheckBox)
+        return CheckBoxValue(value) ? QStringLiteral("Seçili") : QStringLiteral("Seçili değil");
+    if (emptyCellValue(value)) {
+        if (!m_nullSpoken.isEmpty() || pictureOf(value).isNull())
+            return m_nullSpoken;
+    } else if (const auto it = m_spoken.find(value.toInt()); it != m_spoken.end()) {
+        return it->second;
+    }
+    return pictureNameOf(value);
+}
+
 QPixmap DBGridColumn::picture(int value) const
 {
     const auto it = m_pictures.find(value);
@@ -267,7 +295,8 @@ QString DBGridColumn::pictureName(int value) const
 
 DBGrid::DBGrid(QWidget *parent)
     : QWidget(parent)
-    , m_datasetModel(new DatasetModel(this))
+    // Before the view exists: an interface asked for early would be Qt's.
+    , m_datasetModel((installGridAccessibility(), new DatasetModel(this)))
     , m_columnModel(new GridColumnModel(this, m_datasetModel))
     , m_proxy(new DBGridFilterProxy(this))
     , m_view(new QTableView(this))
@@ -288,6 +317,21 @@ DBGrid::DBGrid(QWidget *parent)
     m_proxy->setSourceModel(m_columnModel);
     m_proxy->setSortRole(DatasetModel::RawValueRole);
     m_view->setModel(m_proxy);
+    // The view announces the focused cell by Qt's numbering, which counts
+    // hidden columns; the grid's interface does not, so tell it again.
+    connect(m_view->selectionModel(),
+            &QItemSelectionModel::currentChanged,
+            this,
+            [this](const QModelIndex &current) {
+                if (!QAccessible::isActive() || !m_view->hasFocus())
+                    return;
+                const int child = accessibleChildOfCell(m_view, current);
+                if (child < 0)
+                    return;
+                QAccessibleEvent event(m_view, QAccessible::Focus);
+                event.setChild(child);
+                QAccessible::updateAccessibility(&event);
+            });
 
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -540,6 +584,16 @@ QString DBGrid::filterText(int row, int column) const
         && this->column(column).cellKind() == CellKind::Picture) {
         return this->column(column).pictureNameOf(rawValue(row, column));
     }
+    return displayText(row, column);
+}
+
+QString DBGrid::spokenText(int row, int column) const
+{
+    if (column < 0 || column >= columnCount())
+        return {};
+    const CellKind kind = this->column(column).cellKind();
+    if (kind == CellKind::Picture || kind == CellKind::CheckBox)
+        return this->column(column).spokenTextOf(rawValue(row, column));
     return displayText(row, column);
 }
 
@@ -859,6 +913,8 @@ void DBGrid::buildGroupView()
     m_groupModel = new DBGridGroupModel(this, m_proxy);
     m_tree = new QTreeView(this);
     m_tree->setObjectName(QStringLiteral("groupView"));
+    m_tree->setAccessibleName(accessibleName().isEmpty() ? window()->windowTitle()
+                                                         : accessibleName());
     auto *header = new DBGridHeader(this);
     m_tree->setHeader(header);
     header->setMinimumSectionSize(4);
