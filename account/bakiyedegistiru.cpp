@@ -50,6 +50,7 @@ Tbakiyedegistir::Tbakiyedegistir(QWidget *owner)
     grid->addWidget(caption, row, 0);
     adet = new QSpinBox(this);
     adet->setObjectName(QStringLiteral("adet"));
+    caption->setBuddy(adet);
     adet->setRange(1, 1000);
     adet->setValue(1);
     grid->addWidget(adet, row, 1);

@@ -106,6 +106,9 @@ Tstokayarinti::Tstokayarinti(QWidget *owner, std::int32_t _stokno)
         auto *v = new QLabel(Panel1);
         v->setObjectName(QString::fromLatin1(name));
         v->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // Read with its caption, not a stop of its own for the keyboard.
+        v->setFocusPolicy(Qt::NoFocus);
+        c->setBuddy(v);
         head->addWidget(v, row, 1);
         return v;
     };
@@ -158,8 +161,10 @@ Tstokayarinti::Tstokayarinti(QWidget *owner, std::int32_t _stokno)
                                                                {"İsk4", "edindirim4"}};
     qv::CurrencyEdit **rateMembers[] = {&edindirim1, &edindirim2, &edindirim3, &edindirim4};
     for (int i = 0; i < 4; ++i) {
-        rates->addWidget(new QLabel(QString::fromUtf8(rateBoxes[i].first), GridPanel2), i, 0);
+        auto *rateCaption = new QLabel(QString::fromUtf8(rateBoxes[i].first), GridPanel2);
+        rates->addWidget(rateCaption, i, 0);
         *rateMembers[i] = money(rateBoxes[i].second, GridPanel2);
+        rateCaption->setBuddy(*rateMembers[i]);
         (*rateMembers[i])->setFixedWidth(90);
         rates->addWidget(*rateMembers[i], i, 1);
     }
@@ -178,8 +183,9 @@ Tstokayarinti::Tstokayarinti(QWidget *owner, std::int32_t _stokno)
         grid->addWidget(l, row, 0);
         return l;
     };
-    caption(QStringLiteral("Adet:"), nullptr, 0);
+    QLabel *adetCaption = caption(QStringLiteral("Adet:"), nullptr, 0);
     adet = new QuantityBox(values);
+    adetCaption->setBuddy(adet);
     adet->setObjectName(QStringLiteral("adet"));
     adet->setRange(1, 10000);
     adet->setValue(1);
@@ -187,15 +193,19 @@ Tstokayarinti::Tstokayarinti(QWidget *owner, std::int32_t _stokno)
     grid->addWidget(adet, 0, 1);
     Label2 = caption(QStringLiteral("Fiyat:"), "Label2", 1);
     birimfiyat = money("birimfiyat", values);
+    Label2->setBuddy(birimfiyat);
     grid->addWidget(birimfiyat, 1, 1);
     indirimoran = caption(QStringLiteral("İndirim:"), "indirimoran", 2);
     indtutar = money("indtutar", values);
+    indirimoran->setBuddy(indtutar);
     grid->addWidget(indtutar, 2, 1);
     Label3 = caption(QStringLiteral("KDV Dahil:"), "Label3", 3);
     kdvdahiltutar = money("kdvdahiltutar", values);
+    Label3->setBuddy(kdvdahiltutar);
     grid->addWidget(kdvdahiltutar, 3, 1);
     sLabel6 = caption(QStringLiteral("Tutar:"), "sLabel6", 4);
     geneltutar = money("geneltutar", values);
+    sLabel6->setBuddy(geneltutar);
     grid->addWidget(geneltutar, 4, 1);
     bottom->addWidget(values, 1);
 
