@@ -1,0 +1,418 @@
+// What a screen reader gets from every window: each element it can focus or
+// act on has a name, each picture cell of a grid says what it shows, a
+// grid's hidden columns stay hidden, and footers carry their sums. The walk
+// goes through QAccessible the way an assistive technology does: from a
+// window's interface over child() and childCount(), and for tables their
+// cells.
+
+#include "mainwindowfixture.h"
+
+#include "ONAYSIPU.h"
+#include "acilisreklamu.h"
+#include "ayrinti_faturau.h"
+#include "ayrinti_siparisu.h"
+#include "ayrinti_tahsilatu.h"
+#include "bakiyedegistiru.h"
+#include "bakiyesiparisleru.h"
+#include "dataset.h"
+#include "dbgrid.h"
+#include "dosyaindiru.h"
+#include "fiyatdegistiru.h"
+#include "formistekyeniu.h"
+#include "girisformu.h"
+#include "hareket_stoku.h"
+#include "kullanicikayitu.h"
+#include "mailformu.h"
+#include "raporformu.h"
+#include "seccariu.h"
+#include "stokayarintiU.h"
+#include "tarihsecu.h"
+#include "tumsiparislerU.h"
+#include "uppercaseedit.h"
+
+#include <QAccessible>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QSortFilterProxyModel>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
+
+namespace {
+
+using qvtest::MainWindowOnServer;
+
+bool named(QAccessibleInterface *i)
+{
+    return !i->text(QAccessible::Name).trimmed().isEmpty();
+}
+
+QString describe(QAccessibleInterface *i)
+{
+    QObject *o = i->object();
+    return QStringLiteral("%1 role %2 (%3)")
+        .arg(o ? o->objectName() : QString(),
+             QString::number(int(i->role())),
+             o ? QString::fromLatin1(o->metaObject()->className()) : QStringLiteral("-"));
+}
+
+class Walker
+{
+public:
+    QStringList missing; // what has no name, one line each
+
+    void walk(QAccessibleInterface *i, int depth = 0)
+    {
+        if (!i || !i->isValid() || depth > 60)
+            return;
+        const QAccessible::State st = i->state();
+        if (st.invisible)
+            return;
+        if (QAccessibleTableInterface *t = i->tableInterface()) {
+            if (!named(i))
+                missing << QStringLiteral("table ") + describe(i);
+            table(i, t);
+            return;
+        }
+        const QAccessible::Role role = i->role();
+        const bool acts = i->actionInterface() && !i->actionInterface()->actionNames().isEmpty();
+        const bool picture = role == QAccessible::Graphic || role == QAccessible::Animation;
+        if ((st.focusable || acts || picture) && !named(i))
+            missing << describe(i);
+        if (auto *grid = qobject_cast<qv::DBGrid *>(i->object()))
+            footer(*grid);
+        for (int c = 0; c < i->childCount(); ++c)
+            walk(i->child(c), depth + 1);
+    }
+
+private:
+    // Header cells need a name; a picture or check box cell needs a text;
+    // a hidden column of a grid is no column at all.
+    void table(QAccessibleInterface *i, QAccessibleTableInterface *t)
+    {
+        auto *view = qobject_cast<QTableView *>(i->object());
+        auto *grid = view ? qobject_cast<qv::DBGrid *>(view->parentWidget()) : nullptr;
+        QList<int> gridColumn; // accessible column -> grid column
+        for (int c = 0; c < t->columnCount(); ++c) {
+            const QString caption = t->columnDescription(c);
+            if (caption.trimmed().isEmpty())
+                missing << QStringLiteral("column %1 of %2").arg(c).arg(describe(i));
+            int found = -1;
+            if (grid)
+                for (qv::DBGridColumn *gc : grid->visibleColumns())
+                    if (gc->caption() == caption && !gridColumn.contains(gc->index()))
+                        found = gc->index();
+            if (grid && found < 0)
+                missing
+                    << QStringLiteral("hidden column %1 exposed in %2").arg(caption, describe(i));
+            gridColumn << found;
+        }
+        const int rows = std::min(t->rowCount(), 40);
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < t->columnCount(); ++c) {
+                QAccessibleInterface *cell = t->cellAt(r, c);
+                if (!cell)
+                    continue;
+                bool picture = false;
+                if (grid && gridColumn[c] >= 0) {
+                    const qv::DBGridColumn &gc = grid->column(gridColumn[c]);
+                    const int row = grid->proxy()->mapToSource(grid->proxy()->index(r, 0)).row();
+                    picture = gc.cellKind() == qv::CellKind::CheckBox
+                              || (gc.cellKind() == qv::CellKind::Picture
+                                  && !gc.pictureOf(grid->rawValue(row, gc.index())).isNull());
+                } else if (!grid && view) {
+                    const QModelIndex at = view->model()->index(r, c);
+                    picture = at.data(Qt::DecorationRole).isValid()
+                              && at.data(Qt::DisplayRole).toString().isEmpty();
+                }
+                if (picture && !named(cell))
+                    missing << QStringLiteral("picture cell %1,%2 of %3")
+                                   .arg(r)
+                                   .arg(c)
+                                   .arg(describe(i));
+            }
+        }
+    }
+
+    // The sums under a grid reach a screen reader through the footer's
+    // accessible description.
+    void footer(qv::DBGrid &grid)
+    {
+        if (!grid.footerVisible() || !grid.footer())
+            return;
+        QAccessibleInterface *f = QAccessible::queryAccessibleInterface(grid.footer());
+        const QString told
+            = f ? f->text(QAccessible::Name) + u' ' + f->text(QAccessible::Description) : QString();
+        for (qv::DBGridColumn *c : grid.visibleColumns()) {
+            const QString sum = grid.footerText(c->index());
+            if (!sum.isEmpty() && !told.contains(sum))
+                missing << QStringLiteral("footer sum %1 of %2 not told")
+                               .arg(c->caption(), grid.objectName());
+        }
+    }
+};
+
+QStringList walkWindow(QWidget &w)
+{
+    Walker walker;
+    walker.walk(QAccessible::queryAccessibleInterface(&w));
+    return walker.missing;
+}
+
+// The figures per window go to the log, so a run shows where names lack.
+void expectAllNamed(const QString &window, const QStringList &missing)
+{
+    std::cout << "[a11y] " << window.toStdString() << ": " << missing.size() << " without a name\n";
+    EXPECT_TRUE(missing.isEmpty())
+        << window.toStdString() << ":\n  " << missing.join(QStringLiteral("\n  ")).toStdString();
+}
+
+class Accessibility : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        QAccessible::setActive(true);
+        server = new qvtest::DevServer({QStringLiteral("--seed-stock"), QStringLiteral("300")});
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        w = std::make_unique<MainWindowOnServer>(*server, QStringLiteral("DEMO-BAYI-0001"));
+    }
+    void TearDown() override { w.reset(); }
+    TForm1 &form() { return *w->form; }
+
+    // Walks a dialog the window runs, through its seam or as a modal window
+    // of its own, then closes it.
+    void walkDialogOf(const QString &window, const std::function<void()> &open)
+    {
+        int shown = 0;
+        const auto walkAndClose = [&](QDialog &d) {
+            ++shown;
+            d.show();
+            EXPECT_TRUE(w->idle());
+            QApplication::processEvents();
+            expectAllNamed(window, walkWindow(d));
+            d.reject();
+        };
+        form().execDialog = walkAndClose;
+        QTimer modal;
+        QObject::connect(&modal, &QTimer::timeout, [&] {
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                modal.stop();
+                walkAndClose(*d);
+            }
+        });
+        modal.start(20);
+        open();
+        modal.stop();
+        form().execDialog = nullptr;
+        EXPECT_EQ(shown, 1) << window.toStdString();
+    }
+
+    static qvtest::DevServer *server;
+    std::unique_ptr<MainWindowOnServer> w;
+};
+
+qvtest::DevServer *Accessibility::server = nullptr;
+
+TEST_F(Accessibility, EveryPageOfTheMainWindowIsNamed)
+{
+    form().araedit->setText(QStringLiteral("FREN"));
+    form().SpeedButton2Click();
+    ASSERT_TRUE(w->idle());
+    ASSERT_GT(form().stok->recordCount(), 0u);
+    // Two lines in the basket, one of them marked.
+    for (int i = 0; i < 2; ++i) {
+        form().cxGrid1->setFocusedRow(i);
+        form().execDialog = [](QDialog &d) {
+            auto &s = dynamic_cast<Tstokayarinti &>(d);
+            s.adet->setValue(2);
+            QTest::keyClick(s.adet, Qt::Key_Return);
+        };
+        form().cxGrid1DBTableView1DblClick();
+    }
+    form().execDialog = nullptr;
+
+    for (int tab = 0; tab < form().sPageControl1->count(); ++tab) {
+        QWidget *page = form().sPageControl1->widget(tab);
+        if (page == form().ss)
+            continue; // the payment page is a web page of the bank's
+        form().sPageControl1->setCurrentIndex(tab);
+        ASSERT_TRUE(w->idle());
+        ASSERT_TRUE(qvtest::waitUntil([&] {
+            return !form().previousOrdersLoading() && !form().statementLoading()
+                   && !form().announcementsLoading();
+        }));
+        if (page == form().ssepet && form().sepet->recordCount() > 0) {
+            form().cxGrid2->setFocusedRow(0);
+            form().Deitir1Click();
+        }
+        QApplication::processEvents();
+        expectAllNamed(QStringLiteral("Ana pencere / ") + w->caption(page),
+                       walkWindow(*form().window()));
+    }
+}
+
+TEST_F(Accessibility, EveryWindowOpenedFromTheMainWindowIsNamed)
+{
+    form().araedit->setText(QStringLiteral("FREN"));
+    form().SpeedButton2Click();
+    ASSERT_TRUE(w->idle());
+    form().cxGrid1->setFocusedRow(0);
+    walkDialogOf(QStringLiteral("Sepete ekleme"), [&] { form().cxGrid1DBTableView1DblClick(); });
+    walkDialogOf(QStringLiteral("Stok hareketleri"), [&] { form().StokHareketleri1Click(); });
+
+    form().sPageControl1->setCurrentWidget(form().sonceki);
+    ASSERT_TRUE(qvtest::waitUntil([&] { return !form().previousOrdersLoading(); }));
+    ASSERT_GT(form().ONCEKILER->recordCount(), 0u);
+    form().cxGrid3->setFocusedRow(0);
+    walkDialogOf(QStringLiteral("Sipariş ayrıntısı"), [&] { form().S1Click(); });
+
+    form().sPageControl1->setCurrentWidget(form().sccariekstre);
+    ASSERT_TRUE(qvtest::waitUntil([&] { return !form().statementLoading(); }));
+    const auto openStatementRow = [&](const QString &kind) {
+        qv::Dataset &e = *form().EKSTRE;
+        for (std::size_t r = 0; r < e.recordCount(); ++r)
+            if (e.value(r, e.fieldIndex(u"TURADI")).toString().contains(kind)) {
+                form().cxGrid5->setFocusedRow(int(r));
+                form().H1Click();
+                return;
+            }
+        ADD_FAILURE() << "no statement row of kind " << kind.toStdString();
+    };
+    walkDialogOf(QStringLiteral("Fatura ayrıntısı"),
+                 [&] { openStatementRow(QStringLiteral("Fatura")); });
+    walkDialogOf(QStringLiteral("Tahsilat ayrıntısı"),
+                 [&] { openStatementRow(QStringLiteral("Tahsilat")); });
+
+    // The order confirmation, over a marked basket.
+    form().sPageControl1->setCurrentWidget(form().ssepet);
+    ASSERT_TRUE(w->idle());
+    form().Button4Click();
+    walkDialogOf(QStringLiteral("Sipariş onayı"), [&] { form().Button1Click(); });
+}
+
+// Windows that stand on their own, each as it opens.
+TEST_F(Accessibility, EverySecondaryWindowIsNamed)
+{
+    struct Case
+    {
+        const char *window;
+        std::function<std::unique_ptr<QWidget>()> make;
+    };
+    TForm1 &f = form();
+    const Case cases[] = {
+        {"Tüm siparişler",
+         [] {
+             return std::make_unique<Ttumsiparisler>();
+         }},
+        {"Bakiyeler",
+         [] {
+             return std::make_unique<Tbakiyesiparisler>();
+         }},
+        {"Bakiye miktarı",
+         [] {
+             return std::make_unique<Tbakiyedegistir>();
+         }},
+        {"Bakiye fiyatı",
+         [] {
+             return std::make_unique<Tfiyatdegistir>();
+         }},
+        {"Sipariş ayrıntısı (boş)",
+         [] {
+             return std::make_unique<Tayrinti_siparis>();
+         }},
+        {"Fatura ayrıntısı (boş)",
+         [] {
+             return std::make_unique<Tayrinti_fatura>();
+         }},
+        {"Tahsilat ayrıntısı (boş)",
+         [] {
+             return std::make_unique<Tayrinti_tahsilat>();
+         }},
+        {"Cari seçimi",
+         [] {
+             return std::make_unique<Tseccari>();
+         }},
+        {"Raporlar",
+         [] {
+             return std::make_unique<Traporform>();
+         }},
+        {"Tarih seçimi",
+         [] {
+             return std::make_unique<Ttarihsec>();
+         }},
+        {"Giriş",
+         [] {
+             return std::make_unique<Tgirisform>(nullptr);
+         }},
+        {"Açılış ekranları",
+         [&f] {
+             return std::unique_ptr<QWidget>(
+                 Tacilisreklam::Ac(nullptr, *f.sbilgi, *f.bagc).release());
+         }},
+        {"Mail",
+         [&f] {
+             return std::make_unique<Tmailform>(nullptr, *f.sbilgi, *f.bagc);
+         }},
+        {"İstek formu",
+         [] {
+             return std::make_unique<Tformistekyeni>(nullptr);
+         }},
+        {"Kullanıcı kaydı",
+         [&f] {
+             return std::make_unique<Tkullanicikayit>(nullptr, *f.sbilgi, *f.bagc);
+         }},
+        {"Sürüm indirme",
+         [] {
+             return std::unique_ptr<QWidget>(Tdosyaindir::Yeni(nullptr, 5));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.window);
+        std::unique_ptr<QWidget> window = c.make();
+        window->show();
+        if (auto *screens = qobject_cast<Tacilisreklam *>(window.get())) {
+            ASSERT_TRUE(qvtest::waitUntil([&] { return !screens->fetching(); }));
+        }
+        QApplication::processEvents();
+        expectAllNamed(QString::fromUtf8(c.window), walkWindow(*window));
+        window->hide();
+    }
+}
+
+TEST_F(Accessibility, MessageDialogsAreNamed)
+{
+    int walked = 0;
+    qv::MessageSeam::setInspector([&](QMessageBox *box) {
+        ++walked;
+        box->show();
+        QApplication::processEvents();
+        expectAllNamed(QStringLiteral("İleti: ") + box->text(), walkWindow(*box));
+        QTimer::singleShot(0, box, [box] { box->done(QMessageBox::No); });
+    });
+    qv::MessageSeam::messageDialog(QStringLiteral("Satır silinsin mi?"),
+                                   qv::DialogKind::Question,
+                                   qv::buttonSet({qv::mbYes, qv::mbNo}),
+                                   qv::mbNo);
+    qv::MessageSeam::messageDialog(QStringLiteral("Sunucuya bağlanılamadı"),
+                                   qv::DialogKind::Error,
+                                   qv::buttonSet({qv::mbOK}),
+                                   qv::mbOK);
+    qv::MessageSeam::setInspector(nullptr);
+    EXPECT_EQ(walked, 2);
+}
+
+} // namespace
