@@ -334,6 +334,8 @@ DBGrid::DBGrid(QWidget *parent)
             });
 
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the list for the next control; the arrows move in it.
+    m_view->setTabKeyNavigation(false);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->setAlternatingRowColors(true);
@@ -844,6 +846,12 @@ bool DBGrid::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_view && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
+        // Enter on a row does what a double-click on it does.
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && !(key->modifiers() & ~Qt::KeypadModifier) && m_view->currentIndex().isValid()) {
+            emit doubleClicked(m_proxy->mapToSource(m_view->currentIndex()).row());
+            return true;
+        }
         if (key->key() == Qt::Key_Escape && !m_search.isEmpty()) {
             m_search.clear();
             m_searchTimer->stop();
