@@ -82,6 +82,33 @@ private:
     std::function<bool(QKeyEvent &)> m_handler;
 };
 
+// Puts the focus on a widget once it is enabled again, then goes.
+class FocusWhenEnabled : public QObject
+{
+public:
+    explicit FocusWhenEnabled(QWidget *target)
+        : QObject(target)
+        , m_target(target)
+    {
+        target->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_target && event->type() == QEvent::EnabledChange
+            && m_target->isEnabled()) {
+            if (m_target->isVisible())
+                m_target->setFocus(Qt::ShortcutFocusReason);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_target;
+};
+
 qv::AnimatedPicture *busyIndicator(const char *name, QWidget *parent)
 {
     auto *g = new qv::AnimatedPicture(parent);
@@ -395,7 +422,15 @@ void TForm1::BuildPages()
             if (!sPageControl1->isTabVisible(at) || !sPageControl1->isTabEnabled(at))
                 return;
             sPageControl1->setCurrentIndex(at);
-            // Into the page, on its first control (the list, mostly).
+            // Into the page: on its list, else on its first control.
+            const auto *list = w->findChild<qv::DBGrid *>();
+            if (list && list->view()->isVisible()) {
+                if (list->view()->isEnabled())
+                    list->view()->setFocus(Qt::ShortcutFocusReason);
+                else
+                    new FocusWhenEnabled(list->view()); // its load holds it
+                return;
+            }
             for (QWidget *n = w->nextInFocusChain(); n && n != w && n != this;
                  n = n->nextInFocusChain()) {
                 if (w->isAncestorOf(n) && n->isVisible() && n->isEnabled()
