@@ -3,7 +3,8 @@
 // grid's hidden columns stay hidden, and footers carry their sums. The walk
 // goes through QAccessible the way an assistive technology does: from a
 // window's interface over child() and childCount(), and for tables their
-// cells.
+// cells. The interfaces answer whether or not QAccessible is active (it
+// stays inactive under the offscreen platform, which has no bridge).
 
 #include "mainwindowfixture.h"
 
@@ -16,6 +17,7 @@
 #include "bakiyesiparisleru.h"
 #include "dataset.h"
 #include "dbgrid.h"
+#include "dbgridaccessible.h"
 #include "dosyaindiru.h"
 #include "fiyatdegistiru.h"
 #include "formistekyeniu.h"
@@ -25,6 +27,7 @@
 #include "mailformu.h"
 #include "raporformu.h"
 #include "seccariu.h"
+#include "statuspictures.h"
 #include "stokayarintiU.h"
 #include "tarihsecu.h"
 #include "tumsiparislerU.h"
@@ -38,6 +41,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -178,7 +182,6 @@ class Accessibility : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        QAccessible::setActive(true);
         server = new qvtest::DevServer({QStringLiteral("--seed-stock"), QStringLiteral("300")});
     }
     static void TearDownTestSuite()
@@ -255,10 +258,8 @@ TEST_F(Accessibility, EveryPageOfTheMainWindowIsNamed)
             return !form().previousOrdersLoading() && !form().statementLoading()
                    && !form().announcementsLoading();
         }));
-        if (page == form().ssepet && form().sepet->recordCount() > 0) {
-            form().cxGrid2->setFocusedRow(0);
-            form().Deitir1Click();
-        }
+        if (page == form().ssepet)
+            form().Button4Click(); // marked lines read as such too
         QApplication::processEvents();
         expectAllNamed(QStringLiteral("Ana pencere / ") + w->caption(page),
                        walkWindow(*form().window()));
@@ -413,6 +414,119 @@ TEST_F(Accessibility, MessageDialogsAreNamed)
                                    qv::mbOK);
     qv::MessageSeam::setInspector(nullptr);
     EXPECT_EQ(walked, 2);
+}
+
+// One grid as a screen reader meets it: the shown columns in their shown
+// order, each picture and check box by what it means, the sums of the
+// footer, and the focus event pointing at the focused cell.
+TEST(GridAccessibility, ReadsWhatIsShownAndSaysWhatPicturesMean)
+{
+    qv::Dataset d;
+    d.addFieldDef({QStringLiteral("KOD"), qv::FieldType::String, 0});
+    d.addFieldDef({QStringLiteral("STOKNO"), qv::FieldType::Integer, 0});
+    d.addFieldDef({QStringLiteral("DURUM"), qv::FieldType::Integer, 0});
+    d.addFieldDef({QStringLiteral("SEC"), qv::FieldType::Integer, 0});
+    d.addFieldDef({QStringLiteral("MIKTAR"), qv::FieldType::Float, 0});
+    struct Row
+    {
+        QVariant durum;
+        int sec;
+        const char *status; // what is said for DURUM
+        const char *mark;   // what is said for SEC
+    };
+    const Row rows[] = {
+        {1, 1, "Stok mevcut", "Seçili"},
+        {2, 0, "Telefon Açınız", "Seçili değil"},
+        {3, 1, "Yolda", "Seçili"},
+        {4, 0, "Özel Sipariş", "Seçili değil"},
+        {5, 0, "Tedarik Sürecinde", "Seçili değil"},
+        {0, 1, "Yok", "Seçili"},
+        {QVariant(), 0, "Durum bilinmiyor", "Seçili değil"},
+    };
+    int n = 0;
+    for (const Row &r : rows)
+        d.append({QStringLiteral("P%1").arg(n), 100 + n++, r.durum, r.sec, 2.0});
+
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Deneme"));
+    auto *layout = new QVBoxLayout(&window);
+    auto *grid = new qv::DBGrid(&window);
+    layout->addWidget(grid);
+    grid->setAccessibleName(QStringLiteral("Sepet"));
+    grid->defineColumns({{u"KOD", u"Kod", 1, true},
+                         {u"STOKNO", u"STOKNO", 1, false},
+                         {u"DURUM", u"Durum", 1, true},
+                         {u"SEC", u"Seç", 1, true},
+                         {u"MIKTAR", u"Miktar", 1, true}});
+    setStatusPictures(*grid->columnByFieldName(u"DURUM"), BasketStatuses, BasketNullPicture);
+    grid->columnByFieldName(u"SEC")->setCellKind(qv::CellKind::CheckBox);
+    grid->columnByFieldName(u"MIKTAR")->setSummary(qv::SummaryKind::Sum);
+    grid->setFooterVisible(true);
+    grid->setDataset(&d);
+    window.resize(600, 400);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(qvtest::waitUntil([&] { return QApplication::activeWindow() == &window; }, 30000));
+
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(grid->view());
+    ASSERT_NE(table, nullptr);
+    QAccessibleTableInterface *t = table->tableInterface();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(table->text(QAccessible::Name), QStringLiteral("Sepet"));
+    const auto captions = [&] {
+        QStringList c;
+        for (int i = 0; i < t->columnCount(); ++i)
+            c << t->columnDescription(i);
+        return c;
+    };
+    EXPECT_EQ(captions(), QStringList({"Kod", "Durum", "Seç", "Miktar"}));
+    EXPECT_EQ(table->childCount(), (int(std::size(rows)) + 1) * 4);
+    for (int c = 0; c < table->childCount(); ++c)
+        EXPECT_NE(table->child(c)->text(QAccessible::Name), QStringLiteral("STOKNO")) << c;
+
+    for (int r = 0; r < int(std::size(rows)); ++r) {
+        SCOPED_TRACE(rows[r].status);
+        EXPECT_EQ(t->cellAt(r, 0)->text(QAccessible::Name), QStringLiteral("P%1").arg(r));
+        EXPECT_EQ(t->cellAt(r, 1)->text(QAccessible::Name), QString::fromUtf8(rows[r].status));
+        EXPECT_EQ(t->cellAt(r, 2)->text(QAccessible::Name), QString::fromUtf8(rows[r].mark));
+        // The child numbers and the cells agree both ways.
+        QAccessibleInterface *cell = t->cellAt(r, 1);
+        EXPECT_EQ(table->child(table->indexOfChild(cell)), cell);
+        EXPECT_EQ(cell->tableCellInterface()->rowIndex(), r);
+        EXPECT_EQ(cell->tableCellInterface()->columnIndex(), 1);
+    }
+
+    // A column moved on screen moves for the reader too; one shown appears.
+    grid->view()->horizontalHeader()->moveSection(4, 0);
+    grid->columnByFieldName(u"STOKNO")->setVisible(true);
+    EXPECT_EQ(captions(), QStringList({"Miktar", "Kod", "STOKNO", "Durum", "Seç"}));
+    grid->columnByFieldName(u"STOKNO")->setVisible(false);
+
+    QAccessibleInterface *footer = QAccessible::queryAccessibleInterface(grid->footer());
+    ASSERT_NE(footer, nullptr);
+    EXPECT_EQ(footer->text(QAccessible::Name), QStringLiteral("Alt toplamlar"));
+    EXPECT_TRUE(footer->text(QAccessible::Description)
+                    .contains(QStringLiteral("Miktar: ")
+                              + grid->footerText(grid->columnByFieldName(u"MIKTAR")->index())));
+
+    // The focus event names the cell that has the focus by the child number
+    // the grid gives it. Under the offscreen platform QAccessible stays
+    // inactive and delivers no events, so the number is checked itself.
+    grid->view()->setFocus();
+    ASSERT_TRUE(qvtest::waitUntil([&] { return grid->view()->hasFocus(); }, 30000));
+    const QModelIndex focusedCell
+        = grid->view()->model()->index(2, grid->columnByFieldName(u"DURUM")->index());
+    grid->view()->setCurrentIndex(focusedCell);
+    QAccessibleInterface *announced
+        = table->child(qv::accessibleChildOfCell(grid->view(), focusedCell));
+    ASSERT_NE(announced, nullptr);
+    EXPECT_EQ(announced->text(QAccessible::Name), QStringLiteral("Yolda"));
+    EXPECT_TRUE(announced->state().focused);
+    EXPECT_EQ(qv::accessibleChildOfCell(
+                  grid->view(),
+                  grid->view()->model()->index(2, grid->columnByFieldName(u"STOKNO")->index())),
+              -1);
+    grid->detach();
 }
 
 } // namespace
