@@ -696,6 +696,10 @@ void showPopup(QListWidget *list)
     frame->resize(std::max(160, list->sizeHintForColumn(0) + 40),
                   rows * std::max(1, list->sizeHintForRow(0)) + 8);
     frame->show();
+    // Opened from the keyboard too: the arrows and Space work in the list.
+    list->setFocus(Qt::PopupFocusReason);
+    if (list->count() > 0)
+        list->setCurrentRow(0);
 }
 
 } // namespace
@@ -709,6 +713,8 @@ QWidget *DBGrid::openFilterPopup(int column)
         = m_header->mapTo(this, QPoint(button.isEmpty() ? 0 : button.left(), m_header->height()));
     QListWidget *list
         = popupList(this, QStringLiteral("filterPopup"), QStringLiteral("filterList"), at);
+    list->setAccessibleName(QStringLiteral("Süzgeç: ") + this->column(column).caption());
+    list->parentWidget()->setAccessibleName(list->accessibleName());
     const QStringList current = columnFilter(column);
     const QSet<QString> chosen(current.begin(), current.end());
     auto *all = new QListWidgetItem(QStringLiteral("(Tümü)"), list);
@@ -749,6 +755,8 @@ QWidget *DBGrid::openColumnChooser()
                                   QStringLiteral("columnChooser"),
                                   QStringLiteral("columnChooserList"),
                                   m_header->mapTo(this, QPoint(0, m_header->height())));
+    list->setAccessibleName(QStringLiteral("Sütunlar"));
+    list->parentWidget()->setAccessibleName(list->accessibleName());
     for (const auto &c : m_columns) {
         if (!c->offered())
             continue;
@@ -850,6 +858,11 @@ bool DBGrid::eventFilter(QObject *watched, QEvent *event)
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
             && !(key->modifiers() & ~Qt::KeypadModifier) && m_view->currentIndex().isValid()) {
             emit doubleClicked(m_proxy->mapToSource(m_view->currentIndex()).row());
+            return true;
+        }
+        // Alt+Down: the filter of the focused column, as its header button.
+        if (key->key() == Qt::Key_Down && key->modifiers() == Qt::AltModifier) {
+            openFilterPopup(focusedColumn());
             return true;
         }
         if (key->key() == Qt::Key_Escape && !m_search.isEmpty()) {

@@ -35,6 +35,7 @@
 
 #include <QAccessible>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QSortFilterProxyModel>
 #include <QSpinBox>
@@ -526,6 +527,23 @@ TEST(GridAccessibility, ReadsWhatIsShownAndSaysWhatPicturesMean)
                   grid->view(),
                   grid->view()->model()->index(2, grid->columnByFieldName(u"STOKNO")->index())),
               -1);
+
+    // The header's filter from the keyboard: Alt+Down on the focused cell
+    // opens it named, Space on a value takes that value out.
+    QTest::keyClick(grid->view(), Qt::Key_Down, Qt::AltModifier);
+    auto *list = qobject_cast<QListWidget *>(QApplication::focusWidget());
+    ASSERT_NE(list, nullptr);
+    QAccessibleInterface *popup = QAccessible::queryAccessibleInterface(list);
+    EXPECT_EQ(popup->text(QAccessible::Name), QStringLiteral("Süzgeç: Durum"));
+    Walker walker;
+    walker.walk(QAccessible::queryAccessibleInterface(list->window()));
+    EXPECT_TRUE(walker.missing.isEmpty()) << walker.missing.join(u'\n').toStdString();
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_TRUE(grid->isFiltered(grid->columnByFieldName(u"DURUM")->index()));
+    EXPECT_EQ(t->rowCount(), int(std::size(rows)) - 1);
+    QTest::keyClick(list, Qt::Key_Escape);
+    grid->clearFilter();
     grid->detach();
 }
 
