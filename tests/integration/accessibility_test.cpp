@@ -306,6 +306,45 @@ TEST_F(Accessibility, EveryWindowOpenedFromTheMainWindowIsNamed)
     walkDialogOf(QStringLiteral("Sipariş onayı"), [&] { form().Button1Click(); });
 }
 
+// The keys of the main window, and the hints that tell them.
+TEST_F(Accessibility, TabsAndTheSearchBoxHaveKeysShownInTheirHints)
+{
+    const char *const names[] = {"Stok Listesi",
+                                 "Sepet",
+                                 "Önceki Siparişler",
+                                 "Cari Ekstre",
+                                 "Yeni Stoklar",
+                                 "Kampanyalı Stoklar",
+                                 "Duyurular",
+                                 "Bakiyeler",
+                                 "Sanal Pos"};
+    QTabWidget &tabs = *form().sPageControl1;
+    ASSERT_EQ(tabs.count(), int(std::size(names)));
+    form().activateWindow();
+    ASSERT_TRUE(qvtest::waitUntil([&] { return QApplication::activeWindow() == &form(); }, 30000));
+    for (int i = int(std::size(names)) - 2; i >= 0; --i) { // the bank's page aside
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(tabs.tabToolTip(i),
+                  QString::fromUtf8(names[i]) + QStringLiteral(" (Ctrl+%1)").arg(i + 1));
+        tabs.setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(Qt::Key_1 + i), Qt::ControlModifier);
+        EXPECT_EQ(tabs.currentIndex(), i);
+        ASSERT_TRUE(w->idle());
+        EXPECT_TRUE(qvtest::waitUntil([&] {
+            return !form().previousOrdersLoading() && !form().statementLoading()
+                   && !form().announcementsLoading();
+        }));
+    }
+    EXPECT_EQ(tabs.tabToolTip(8), QStringLiteral("Sanal Pos (Ctrl+9)"));
+    EXPECT_EQ(form().araedit->toolTip(), QStringLiteral("Stok Ara (Ctrl+F, F3)"));
+    for (const auto &[key, mods] :
+         {std::pair{Qt::Key_F3, Qt::NoModifier}, std::pair{Qt::Key_F, Qt::ControlModifier}}) {
+        tabs.setFocus();
+        QTest::keyClick(QApplication::focusWidget(), key, mods);
+        EXPECT_EQ(QApplication::focusWidget(), form().araedit);
+    }
+}
+
 // Windows that stand on their own, each as it opens.
 TEST_F(Accessibility, EverySecondaryWindowIsNamed)
 {
