@@ -116,6 +116,7 @@ qv::AnimatedPicture *busyIndicator(const char *name, QWidget *parent)
     g->setFixedSize(28, 27);
     g->setStretch(true);
     g->setVisible(false);
+    g->setAccessibleName(QStringLiteral("Yükleniyor"));
     return g;
 }
 
@@ -180,6 +181,7 @@ TForm1::TForm1(QWidget *parent)
     BuildHeader();
     BuildToolbar();
     RxGIFAnimator2 = tanitimlar->BuildBannerStrip(this);
+    RxGIFAnimator2->setAccessibleName(QStringLiteral("Tanıtım şeridi"));
     BuildPages();
     BuildLegend();
     BuildTicker();
@@ -253,6 +255,7 @@ void TForm1::BuildHeader()
     Image1->setProportional(true);
     Image1->setSpinnerWhenEmpty(false);
     Image1->setPixmap(svgPixmap(QStringLiteral(":/logo.svg"), QSize(350, 100)));
+    Image1->setAccessibleName(QStringLiteral("Quorvel Otomotiv"));
     row->addWidget(Image1);
 
     GridPanel1 = new QWidget(Panel1);
@@ -297,6 +300,7 @@ void TForm1::BuildHeader()
     row->addStretch(0);
 
     RxGIFAnimator1 = tanitimlar->BuildHeaderBanner(Panel1);
+    RxGIFAnimator1->setAccessibleName(QStringLiteral("Tanıtım"));
     row->addWidget(RxGIFAnimator1);
     row->addSpacing(4);
 
@@ -485,6 +489,7 @@ void TForm1::BuildLegend()
     pal.setColor(QPalette::WindowText, QColor(0x43, 0x4C, 0x58)); // BGR 5786691
     Panel3->setPalette(pal);
     Panel3->setFont(legendFont);
+    Panel3->setAccessibleName(QStringLiteral("Durum Açıklaması"));
 
     Label4 = addStatusLegend(*row, Panel3, QStringLiteral("Durum Açıklaması:    "), true);
     Label4->setObjectName(QStringLiteral("Label4"));

@@ -126,12 +126,14 @@ Tstokayarinti::Tstokayarinti(QWidget *owner, std::int32_t _stokno)
     stack->setStackingMode(QStackedLayout::StackAll);
     Image1 = new qv::AnimatedPicture(pictures);
     Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setAccessibleName(QStringLiteral("Stok resmi"));
     Image1->setSpinnerWhenEmpty(false);
     Image1->setProportional(true);
     Image1->setCenter(true);
     Image1->setPixmap(logoPicture());
     AsyncResim1 = new TAsyncResim(pictures);
     AsyncResim1->setObjectName(QStringLiteral("AsyncResim1"));
+    AsyncResim1->setAccessibleName(QStringLiteral("Stok resmi"));
     stack->addWidget(Image1);
     stack->addWidget(AsyncResim1);
     AsyncResim1->raise();

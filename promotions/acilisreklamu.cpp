@@ -186,6 +186,7 @@ Tacilisreklam::Tacilisreklam(QWidget *owner,
     Button2->setAccessibleName(QStringLiteral("Sonraki"));
     gifstokara = new qv::AnimatedPicture(Panel1xx);
     gifstokara->setObjectName(QStringLiteral("gifstokara"));
+    gifstokara->setAccessibleName(QStringLiteral("Yükleniyor"));
     gifstokara->setFixedWidth(35);
     gifstokara->setVisible(false);
     Label2 = new QLabel(Panel1xx);

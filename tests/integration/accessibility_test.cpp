@@ -10,6 +10,7 @@
 
 #include "ONAYSIPU.h"
 #include "acilisreklamu.h"
+#include "animatedpicture.h"
 #include "ayrinti_faturau.h"
 #include "ayrinti_siparisu.h"
 #include "ayrinti_tahsilatu.h"
@@ -87,7 +88,8 @@ public:
         }
         const QAccessible::Role role = i->role();
         const bool acts = i->actionInterface() && !i->actionInterface()->actionNames().isEmpty();
-        const bool picture = role == QAccessible::Graphic || role == QAccessible::Animation;
+        const bool picture = role == QAccessible::Graphic || role == QAccessible::Animation
+                             || qobject_cast<qv::AnimatedPicture *>(i->object());
         if ((st.focusable || acts || picture) && !named(i))
             missing << describe(i);
         if (auto *grid = qobject_cast<qv::DBGrid *>(i->object()))
