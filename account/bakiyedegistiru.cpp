@@ -50,10 +50,10 @@ Tbakiyedegistir::Tbakiyedegistir(QWidget *owner)
     grid->addWidget(caption, row, 0);
     adet = new QSpinBox(this);
     adet->setObjectName(QStringLiteral("adet"));
-    caption->setBuddy(adet);
     adet->setRange(1, 1000);
     adet->setValue(1);
     grid->addWidget(adet, row, 1);
+    caption->setBuddy(adet);
     adet->installEventFilter(this);
     adet->findChild<QLineEdit *>()->installEventFilter(this);
 

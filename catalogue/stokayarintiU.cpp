@@ -185,9 +185,8 @@ Tstokayarinti::Tstokayarinti(QWidget *owner, std::int32_t _stokno)
         grid->addWidget(l, row, 0);
         return l;
     };
-    QLabel *adetCaption = caption(QStringLiteral("Adet:"), nullptr, 0);
+    caption(QStringLiteral("Adet:"), nullptr, 0);
     adet = new QuantityBox(values);
-    adetCaption->setBuddy(adet);
     adet->setObjectName(QStringLiteral("adet"));
     adet->setRange(1, 10000);
     adet->setValue(1);
@@ -227,6 +226,9 @@ Tstokayarinti::Tstokayarinti(QWidget *owner, std::int32_t _stokno)
     bottom->addLayout(buttons);
     root->addWidget(Panel2);
 
+    // The quantity's caption names the box for a screen reader.
+    if (auto *adetCaption = qobject_cast<QLabel *>(grid->itemAtPosition(0, 0)->widget()))
+        adetCaption->setBuddy(adet);
     setTabOrder(adet, birimfiyat);
     setTabOrder(birimfiyat, indtutar);
     setTabOrder(indtutar, kdvdahiltutar);
