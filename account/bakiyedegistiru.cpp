@@ -53,6 +53,7 @@ Tbakiyedegistir::Tbakiyedegistir(QWidget *owner)
     adet = new qv::QuantityBox(1, 1000, this);
     adet->setObjectName(QStringLiteral("adet"));
     grid->addWidget(adet, row, 1);
+    caption->setBuddy(adet);
     adet->installEventFilter(this);
     adet->findChild<QLineEdit *>()->installEventFilter(this);
 

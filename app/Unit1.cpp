@@ -41,6 +41,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QSvgRenderer>
@@ -81,6 +82,33 @@ private:
     std::function<bool(QKeyEvent &)> m_handler;
 };
 
+// Puts the focus on a widget once it is enabled again, then goes.
+class FocusWhenEnabled : public QObject
+{
+public:
+    explicit FocusWhenEnabled(QWidget *target)
+        : QObject(target)
+        , m_target(target)
+    {
+        target->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_target && event->type() == QEvent::EnabledChange
+            && m_target->isEnabled()) {
+            if (m_target->isVisible())
+                m_target->setFocus(Qt::ShortcutFocusReason);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_target;
+};
+
 qv::AnimatedPicture *busyIndicator(const char *name, QWidget *parent)
 {
     auto *g = new qv::AnimatedPicture(parent);
@@ -88,6 +116,7 @@ qv::AnimatedPicture *busyIndicator(const char *name, QWidget *parent)
     g->setFixedSize(28, 27);
     g->setStretch(true);
     g->setVisible(false);
+    g->setAccessibleName(QStringLiteral("Yükleniyor"));
     return g;
 }
 
@@ -96,11 +125,14 @@ QToolButton *toolButton(const char *name, const QString &hint, const QString &ic
     auto *b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setToolTip(hint);
+    b->setAccessibleName(hint);
     b->setIcon(QIcon(svgPixmap(icon, QSize(20, 20))));
     b->setIconSize(QSize(20, 20));
     b->setFixedSize(31, 29);
     b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab, not by a click: a click must not take the focus
+    // from the search box.
+    b->setFocusPolicy(Qt::TabFocus);
     return b;
 }
 
@@ -149,6 +181,7 @@ TForm1::TForm1(QWidget *parent)
     BuildHeader();
     BuildToolbar();
     RxGIFAnimator2 = tanitimlar->BuildBannerStrip(this);
+    RxGIFAnimator2->setAccessibleName(QStringLiteral("Tanıtım şeridi"));
     BuildPages();
     BuildLegend();
     BuildTicker();
@@ -222,6 +255,7 @@ void TForm1::BuildHeader()
     Image1->setProportional(true);
     Image1->setSpinnerWhenEmpty(false);
     Image1->setPixmap(svgPixmap(QStringLiteral(":/logo.svg"), QSize(350, 100)));
+    Image1->setAccessibleName(QStringLiteral("Quorvel Otomotiv"));
     row->addWidget(Image1);
 
     GridPanel1 = new QWidget(Panel1);
@@ -266,6 +300,7 @@ void TForm1::BuildHeader()
     row->addStretch(0);
 
     RxGIFAnimator1 = tanitimlar->BuildHeaderBanner(Panel1);
+    RxGIFAnimator1->setAccessibleName(QStringLiteral("Tanıtım"));
     row->addWidget(RxGIFAnimator1);
     row->addSpacing(4);
 
@@ -276,7 +311,11 @@ void TForm1::BuildHeader()
     Button3->setIconSize(QSize(56, 56));
     Button3->setPopupMode(QToolButton::MenuButtonPopup);
     Button3->setMenu(Genelmenu);
-    Button3->setFocusPolicy(Qt::NoFocus);
+    Button3->setFocusPolicy(Qt::TabFocus);
+    // Space opens the menu from the keyboard.
+    Button3->setPopupMode(QToolButton::InstantPopup);
+    Button3->setToolTip(QStringLiteral("Genel Menü"));
+    Button3->setAccessibleName(QStringLiteral("Genel Menü"));
     row->addWidget(Button3);
 }
 
@@ -294,12 +333,15 @@ void TForm1::BuildToolbar()
     Image2->setPixmap(svgPixmap(QStringLiteral(":/search.svg"), QSize(22, 22)));
     Image2->setFixedSize(26, 29);
     Image2->setAlignment(Qt::AlignCenter);
+    Image2->setAccessibleName(QStringLiteral("Stok Ara"));
     row->addWidget(Image2);
 
     araedit = new qv::UpperCaseEdit(Panel2);
     araedit->setObjectName(QStringLiteral("araedit"));
     araedit->setFixedSize(340, 29);
     araedit->setFont(tahoma(20, false));
+    araedit->setAccessibleName(QStringLiteral("Stok Ara"));
+    araedit->setToolTip(QStringLiteral("Stok Ara (Ctrl+F, F3)"));
     row->addWidget(araedit);
 
     SpeedButton2
@@ -337,6 +379,8 @@ void TForm1::BuildPages()
     sPageControl1->setDocumentMode(true);
     sPageControl1->setFont(tahoma(13, false));
     sPageControl1->tabBar()->setExpanding(false);
+    sPageControl1->setAccessibleName(QStringLiteral("Sayfalar"));
+    sPageControl1->tabBar()->setAccessibleName(QStringLiteral("Sayfalar"));
 
     BuildCataloguePages();
 
@@ -369,13 +413,61 @@ void TForm1::BuildPages()
             layout->setSpacing(0);
         }
         w->setFont(font()); // the page contents keep the window's font, not the tabs'
-        sPageControl1->addTab(w, QIcon(TabIcon(p.icon)), p.caption);
+        const int tab = sPageControl1->addTab(w, QIcon(TabIcon(p.icon)), p.caption);
         *p.member = w;
+        // Ctrl+1 ... Ctrl+9: the tabs in their order. The caption carries a
+        // count, so the hint names the page by its plain name.
+        const QKeySequence key(QKeyCombination(Qt::ControlModifier, Qt::Key(Qt::Key_1 + tab)));
+        sPageControl1->setTabToolTip(
+            tab, p.caption + QStringLiteral(" (") + key.toString(QKeySequence::NativeText) + u')');
+        auto *shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, this, [this, w] {
+            const int at = sPageControl1->indexOf(w);
+            if (!sPageControl1->isTabVisible(at) || !sPageControl1->isTabEnabled(at))
+                return;
+            sPageControl1->setCurrentIndex(at);
+            // Into the page: on its list, else on its first control.
+            const auto *list = w->findChild<qv::DBGrid *>();
+            if (list && list->view()->isVisible()) {
+                if (list->view()->isEnabled())
+                    list->view()->setFocus(Qt::ShortcutFocusReason);
+                else
+                    new FocusWhenEnabled(list->view()); // its load holds it
+                return;
+            }
+            for (QWidget *n = w->nextInFocusChain(); n && n != w && n != this;
+                 n = n->nextInFocusChain()) {
+                if (w->isAncestorOf(n) && n->isVisible() && n->isEnabled()
+                    && (n->focusPolicy() & Qt::TabFocus)) {
+                    n->setFocus(Qt::ShortcutFocusReason);
+                    break;
+                }
+            }
+        });
+    }
+    for (const QKeySequence &key : {QKeySequence(Qt::CTRL | Qt::Key_F), QKeySequence(Qt::Key_F3)}) {
+        auto *shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            araedit->setFocus(Qt::ShortcutFocusReason);
+            araedit->selectAll();
+        });
     }
 
     ConnectSearchBox();
     BuildBasketPage();
     BuildAccountPages();
+
+    // A screen reader names each list by its page.
+    const std::pair<qv::DBGrid *, const char *> lists[] = {
+        {cxGrid1, "Stok Listesi"},
+        {cxGrid2, "Sepet"},
+        {cxGrid3, "Önceki Siparişler"},
+        {cxGrid5, "Cari Ekstre"},
+        {cxGrid6, "Yeni Stoklar"},
+        {cxkampanyali, "Kampanyalı Stoklar"},
+    };
+    for (const auto &[grid, name] : lists)
+        grid->setAccessibleName(QString::fromUtf8(name));
 
     sPageControl1->setCurrentWidget(sstoklistesi);
     connect(sPageControl1, &QTabWidget::currentChanged, this, &TForm1::PageShown);
@@ -397,6 +489,7 @@ void TForm1::BuildLegend()
     pal.setColor(QPalette::WindowText, QColor(0x43, 0x4C, 0x58)); // BGR 5786691
     Panel3->setPalette(pal);
     Panel3->setFont(legendFont);
+    Panel3->setAccessibleName(QStringLiteral("Durum Açıklaması"));
 
     Label4 = addStatusLegend(*row, Panel3, QStringLiteral("Durum Açıklaması:    "), true);
     Label4->setObjectName(QStringLiteral("Label4"));

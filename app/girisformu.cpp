@@ -274,6 +274,7 @@ Tgirisform::Tgirisform(QWidget *owner)
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(0, 0, 368, 550);
     Image1->setPixmap(background(QSize(368, 550)));
+    Image1->setAccessibleName(QStringLiteral("Quorvel Otomotiv"));
 
     RxLabel1 = new QLabel(this);
     RxLabel1->setObjectName(QStringLiteral("RxLabel1"));
@@ -324,6 +325,8 @@ Tgirisform::Tgirisform(QWidget *owner)
     adi = edit("adi", 340);
     Label2 = caption("Label2", QStringLiteral(" Şifre:"), 378);
     sifre = edit("sifre", 400);
+    Label1->setBuddy(adi);
+    Label2->setBuddy(sifre);
     sifre->setEchoMode(QLineEdit::Password);
     // The platform's bullet would hide the "*" the users know.
     sifre->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));

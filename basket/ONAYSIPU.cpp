@@ -68,6 +68,7 @@ TONAYSIP::TONAYSIP(QWidget *owner)
     kargocombo = new QComboBox(carrier);
     kargocombo->setObjectName(QStringLiteral("kargocombo"));
     kargocombo->setEditable(false);
+    kargocombo->setAccessibleName(QStringLiteral("Kargo"));
     uyarikargo = new QLabel(carrier);
     uyarikargo->setObjectName(QStringLiteral("uyarikargo"));
     uyarikargo->setWordWrap(true);
@@ -80,6 +81,9 @@ TONAYSIP::TONAYSIP(QWidget *owner)
     auto *messageLayout = new QVBoxLayout(message);
     aciklamagir = new QPlainTextEdit(message);
     aciklamagir->setObjectName(QStringLiteral("aciklamagir"));
+    // Tab goes on to the buttons; a note needs no tab characters.
+    aciklamagir->setTabChangesFocus(true);
+    aciklamagir->setAccessibleName(QStringLiteral("Mesaj"));
     QFont bold = aciklamagir->font();
     bold.setBold(true);
     aciklamagir->setFont(bold);

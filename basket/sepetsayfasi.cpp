@@ -22,6 +22,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -147,6 +148,7 @@ void TSepetSayfasi::BuildBasketPage()
     g.setSelectionColors(QColor(210, 240, 249), Qt::black);
     g.view()->setFont(qv::tahoma(13, false));
     connect(&g, &qv::DBGrid::doubleClicked, this, &TSepetSayfasi::cxGridDBTableView1DblClick);
+    g.view()->installEventFilter(this);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -234,7 +236,7 @@ void TSepetSayfasi::BuildBasketPage()
     Button2 = new QPushButton(QStringLiteral("Excel Kaydet"), Panel4);
     Button2->setObjectName(QStringLiteral("Button2"));
     for (QPushButton *b : {Button1, Button2}) {
-        b->setFocusPolicy(Qt::ClickFocus);
+        b->setFocusPolicy(Qt::StrongFocus); // reached by Tab too
         b->setMinimumSize(150, 55);
         buttons->addWidget(b);
     }
@@ -414,12 +416,35 @@ void TSepetSayfasi::Deitir1Click()
         emit lineChangeRequested(sirano);
         return;
     }
+    ToggleMark(row);
+}
+
+void TSepetSayfasi::ToggleMark(int row)
+{
+    if (row < 0 || std::size_t(row) >= sepet->recordCount())
+        return;
+    sepet->setRecNo(std::size_t(row));
+    const std::int32_t sirano = sepet->asInteger(u"SIRANO");
     const std::int32_t mark = sepet->asInteger(u"SEC") == 0 ? 1 : 0;
     sepet->edit();
     sepet->setFieldValue(u"SEC", mark);
     sepet->post();
     UpdateLineSelection(sirano, mark);
     ComputeBasketTotals();
+}
+
+bool TSepetSayfasi::eventFilter(QObject *watched, QEvent *event)
+{
+    // Space marks the focused line, unless it belongs to a search being typed.
+    if (watched == cxGrid2->view() && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier
+            && cxGrid2->incrementalSearchText().isEmpty() && cxGrid2->focusedRow() >= 0) {
+            ToggleMark(cxGrid2->focusedRow());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TSepetSayfasi::SetAllMarks(std::int32_t mark)

@@ -55,6 +55,9 @@ public:
     void CariBakiyeUyariBak();
     void cxGridDBTableView1DblClick();
     void Deitir1Click();
+    // The mark of a basket line, on and off; what a double-click on the
+    // mark and Space on the line do.
+    void ToggleMark(int row);
     void SatrSil1Click();
     void HepsiniSil1Click();
     void Button4Click();
@@ -101,6 +104,9 @@ signals:
     // After "Hepsini Seç" or "Seçimleri Kaldır": typing goes on in the
     // search box.
     void marksSet();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void DefineBasketColumns();

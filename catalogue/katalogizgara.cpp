@@ -30,15 +30,21 @@ void flagPictures(qv::DBGrid &g)
     if (qv::DBGridColumn *c = g.columnByFieldName(u"RESIM")) {
         c->addPicture(1, flag("resim"), QStringLiteral("Var"));
         c->addPicture(0, QPixmap(), QStringLiteral("Yok"));
+        c->setPictureText(1, QStringLiteral("Resimli"));
     }
     if (qv::DBGridColumn *c = g.columnByFieldName(u"Y")) {
         c->addPicture(0, flag("yenidegil"), QStringLiteral("Hayır"));
         c->addPicture(1, flag("yeni"), QStringLiteral("Evet"));
         c->setNullPicture(flag("yenidegil"), QStringLiteral("Hayır"));
+        c->setPictureText(0, QStringLiteral("Yeni değil"));
+        c->setPictureText(1, QStringLiteral("Yeni"));
+        c->setNullPictureText(QStringLiteral("Yeni değil"));
     }
     if (qv::DBGridColumn *c = g.columnByFieldName(u"K")) {
         c->addPicture(0, flag("kampanyayok"), QStringLiteral("Hayır"));
         c->addPicture(1, flag("kampanya"), QStringLiteral("Evet"));
+        c->setPictureText(0, QStringLiteral("Kampanyasız"));
+        c->setPictureText(1, QStringLiteral("Kampanyalı"));
     }
 }
 

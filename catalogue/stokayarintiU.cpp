@@ -89,6 +89,9 @@ Tstokayarinti::Tstokayarinti(QWidget *owner, std::int32_t _stokno)
         auto *v = new QLabel(Panel1);
         v->setObjectName(QString::fromLatin1(name));
         v->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // Read with its caption, not a stop of its own for the keyboard.
+        v->setFocusPolicy(Qt::NoFocus);
+        c->setBuddy(v);
         head->addWidget(v, row, 1);
         return v;
     };
@@ -106,12 +109,14 @@ Tstokayarinti::Tstokayarinti(QWidget *owner, std::int32_t _stokno)
     stack->setStackingMode(QStackedLayout::StackAll);
     Image1 = new qv::AnimatedPicture(pictures);
     Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setAccessibleName(QStringLiteral("Stok resmi"));
     Image1->setSpinnerWhenEmpty(false);
     Image1->setProportional(true);
     Image1->setCenter(true);
     Image1->setPixmap(logoPicture());
     AsyncResim1 = new TAsyncResim(pictures);
     AsyncResim1->setObjectName(QStringLiteral("AsyncResim1"));
+    AsyncResim1->setAccessibleName(QStringLiteral("Stok resmi"));
     stack->addWidget(Image1);
     stack->addWidget(AsyncResim1);
     AsyncResim1->raise();
@@ -141,8 +146,10 @@ Tstokayarinti::Tstokayarinti(QWidget *owner, std::int32_t _stokno)
                                                                {"İsk4", "edindirim4"}};
     qv::CurrencyEdit **rateMembers[] = {&edindirim1, &edindirim2, &edindirim3, &edindirim4};
     for (int i = 0; i < 4; ++i) {
-        rates->addWidget(new QLabel(QString::fromUtf8(rateBoxes[i].first), GridPanel2), i, 0);
+        auto *rateCaption = new QLabel(QString::fromUtf8(rateBoxes[i].first), GridPanel2);
+        rates->addWidget(rateCaption, i, 0);
         *rateMembers[i] = money(rateBoxes[i].second, GridPanel2);
+        rateCaption->setBuddy(*rateMembers[i]);
         (*rateMembers[i])->setFixedWidth(90);
         rates->addWidget(*rateMembers[i], i, 1);
     }
@@ -168,15 +175,19 @@ Tstokayarinti::Tstokayarinti(QWidget *owner, std::int32_t _stokno)
     grid->addWidget(adet, 0, 1);
     Label2 = caption(QStringLiteral("Fiyat:"), "Label2", 1);
     birimfiyat = money("birimfiyat", values);
+    Label2->setBuddy(birimfiyat);
     grid->addWidget(birimfiyat, 1, 1);
     indirimoran = caption(QStringLiteral("İndirim:"), "indirimoran", 2);
     indtutar = money("indtutar", values);
+    indirimoran->setBuddy(indtutar);
     grid->addWidget(indtutar, 2, 1);
     Label3 = caption(QStringLiteral("KDV Dahil:"), "Label3", 3);
     kdvdahiltutar = money("kdvdahiltutar", values);
+    Label3->setBuddy(kdvdahiltutar);
     grid->addWidget(kdvdahiltutar, 3, 1);
     sLabel6 = caption(QStringLiteral("Tutar:"), "sLabel6", 4);
     geneltutar = money("geneltutar", values);
+    sLabel6->setBuddy(geneltutar);
     grid->addWidget(geneltutar, 4, 1);
     bottom->addWidget(values, 1);
 
@@ -196,6 +207,9 @@ Tstokayarinti::Tstokayarinti(QWidget *owner, std::int32_t _stokno)
     bottom->addLayout(buttons);
     root->addWidget(Panel2);
 
+    // The quantity's caption names the box for a screen reader.
+    if (auto *adetCaption = qobject_cast<QLabel *>(grid->itemAtPosition(0, 0)->widget()))
+        adetCaption->setBuddy(adet);
     setTabOrder(adet, birimfiyat);
     setTabOrder(birimfiyat, indtutar);
     setTabOrder(indtutar, kdvdahiltutar);

@@ -82,6 +82,13 @@ Tkullanicikayit::Tkullanicikayit(QWidget *owner,
     vd = edit("vd");
     vn = edit("vn");
     form->addRow(QStringLiteral("Vergi Dairesi / No:"), pair(vd, vn));
+    // Two boxes share a caption; each needs its own name.
+    ilce->setAccessibleName(QStringLiteral("İlçe"));
+    sehir->setAccessibleName(QStringLiteral("Şehir"));
+    telefon->setAccessibleName(QStringLiteral("Telefon"));
+    fax->setAccessibleName(QStringLiteral("Fax"));
+    vd->setAccessibleName(QStringLiteral("Vergi Dairesi"));
+    vn->setAccessibleName(QStringLiteral("Vergi No"));
     form->addRow(heading(QStringLiteral("Kullanıcı Bilgileri"), this));
     kullaniciadi = edit("kullaniciadi");
     form->addRow(QStringLiteral("Kullanıcı Adı:"), kullaniciadi);

@@ -84,6 +84,8 @@ Tmailform::Tmailform(QWidget *owner,
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     konu = new QPlainTextEdit(this);
     konu->setObjectName(QStringLiteral("konu"));
+    Label1->setBuddy(baslik);
+    Label2->setBuddy(konu);
     // Both scroll bars, so a line stays one line as the user typed it.
     konu->setLineWrapMode(QPlainTextEdit::NoWrap);
     konu->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -51,6 +51,7 @@ TPictureViewer::TPictureViewer(QWidget *parent)
     m_area->setFocusPolicy(Qt::NoFocus);
     m_label = new QLabel(m_area);
     m_label->setObjectName(QStringLiteral("picture"));
+    m_label->setAccessibleName(QStringLiteral("Açılış ekranı"));
     m_label->setAlignment(Qt::AlignCenter);
     m_label->setCursor(Qt::PointingHandCursor);
     m_label->installEventFilter(this);
@@ -149,6 +150,8 @@ Tacilisreklam::Tacilisreklam(QWidget *owner,
     Q_UNUSED(bilgi); // the screens are the same for every user
     setObjectName(QStringLiteral("acilisreklam"));
     setWindowTitle(QString());
+    // The window has no title; a screen reader still needs to say what it is.
+    setAccessibleName(QStringLiteral("Açılış Ekranları"));
     resize(606, 480);
 
     auto *column = new QVBoxLayout(this);
@@ -177,8 +180,13 @@ Tacilisreklam::Tacilisreklam(QWidget *owner,
     Button1->setFixedWidth(49);
     Button2 = iconButton("Button2", QStyle::SP_ArrowRight, Panel1xx);
     Button2->setFixedWidth(49);
+    Button1->setToolTip(QStringLiteral("Önceki"));
+    Button1->setAccessibleName(QStringLiteral("Önceki"));
+    Button2->setToolTip(QStringLiteral("Sonraki"));
+    Button2->setAccessibleName(QStringLiteral("Sonraki"));
     gifstokara = new qv::AnimatedPicture(Panel1xx);
     gifstokara->setObjectName(QStringLiteral("gifstokara"));
+    gifstokara->setAccessibleName(QStringLiteral("Yükleniyor"));
     gifstokara->setFixedWidth(35);
     gifstokara->setVisible(false);
     Label2 = new QLabel(Panel1xx);

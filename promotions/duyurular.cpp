@@ -79,6 +79,7 @@ void TDuyurular::Build(QWidget *page, qv::AnimatedPicture *busyIndicator)
 
     cxGridduyuru = new QTableWidget(0, 3, page);
     cxGridduyuru->setObjectName(QStringLiteral("cxGridduyuru"));
+    cxGridduyuru->setAccessibleName(QStringLiteral("Duyurular"));
     QFont arial(QStringLiteral("Arial"));
     arial.setPixelSize(11);
     cxGridduyuru->setFont(arial);

@@ -73,6 +73,9 @@ Traporform::Traporform(QWidget *owner)
     tarih1->setObjectName(QStringLiteral("tarih1"));
     tarih2 = new QDateEdit(top);
     tarih2->setObjectName(QStringLiteral("tarih2"));
+    Label1->setBuddy(tarih1);
+    tarih1->setAccessibleName(QStringLiteral("Başlangıç tarihi"));
+    tarih2->setAccessibleName(QStringLiteral("Bitiş tarihi"));
     for (QDateEdit *d : {tarih1, tarih2}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
@@ -89,6 +92,7 @@ Traporform::Traporform(QWidget *owner)
 
     cxPageControl1 = new QTabWidget(this);
     cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
+    cxPageControl1->setAccessibleName(QStringLiteral("Raporlar"));
     tabsiparis = new QWidget;
     tabsiparis->setObjectName(QStringLiteral("tabsiparis"));
     tabstok = new QWidget;

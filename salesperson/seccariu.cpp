@@ -59,6 +59,8 @@ QLabel *valueLabel(QWidget *parent, const char *name)
     auto *l = new QLabel(parent);
     l->setObjectName(QString::fromLatin1(name));
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Read with its caption, not a stop of its own for the keyboard.
+    l->setFocusPolicy(Qt::NoFocus);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return l;
 }
@@ -161,6 +163,9 @@ void Tseccari::BuildTopBar()
         b->setObjectName(QString::fromLatin1(name));
         // "\r\n" in a hint is a line break; Qt breaks on "\n".
         b->setToolTip(QString(hint).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        // The buttons show pictures only; the hint is what they do.
+        b->setAccessibleName(
+            QString(hint).replace(QStringLiteral("\r\n"), QStringLiteral(" ")).simplified());
         b->setFixedSize(155, 48);
         b->setAutoDefault(false);
         row->addWidget(b);
@@ -178,6 +183,7 @@ void Tseccari::BuildTopBar()
     NEdit1 = new qv::UpperCaseEdit(panel);
     NEdit1->setObjectName(QStringLiteral("NEdit1"));
     NEdit1->setMinimumHeight(36);
+    NEdit1->setAccessibleName(QStringLiteral("Cari Ara"));
     NEdit1->installEventFilter(this);
     row->addWidget(NEdit1, 1);
 
@@ -262,6 +268,7 @@ void Tseccari::BuildDetails()
         auto *l = new QLabel(caption, GroupBox1);
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         value = valueLabel(GroupBox1, name);
+        l->setBuddy(value);
         grid->addWidget(l, r, 0);
         grid->addWidget(value, r, 1);
         ++r;

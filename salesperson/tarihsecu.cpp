@@ -39,6 +39,9 @@ Ttarihsec::Ttarihsec(QWidget *owner)
     Label2 = new QLabel(QStringLiteral("Tarih 1:"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     DateTimePicker2 = datePicker(this, "DateTimePicker2");
+    Label1->setBuddy(DateTimePicker1);
+    // Both captions read "Tarih 1:"; the second picker is told apart by name.
+    DateTimePicker2->setAccessibleName(QStringLiteral("Tarih 2"));
     Button1 = new QPushButton(QStringLiteral("Seç"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setDefault(true);

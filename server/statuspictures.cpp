@@ -90,10 +90,29 @@ void setStatusPictures(qv::DBGridColumn &column,
 {
     column.setCellKind(qv::CellKind::Picture);
     column.setAlignment(Qt::AlignHCenter);
-    for (const StatusMapping &s : mapping)
+    for (const StatusMapping &s : mapping) {
         column.addPicture(s.value, StatusPicture(s.picture), QString::fromUtf16(s.name));
-    if (nullPicture >= 0)
+        column.setPictureText(s.value, StatusMeaning(s.picture));
+    }
+    if (nullPicture >= 0) {
         column.setNullPicture(StatusPicture(nullPicture));
+        column.setNullPictureText(StatusMeaning(nullPicture));
+    }
+}
+
+QString StatusMeaning(int picture)
+{
+    for (const auto &[p, text] : legend)
+        if (p == picture)
+            return QString::fromUtf16(text).trimmed();
+    switch (picture) {
+    case 3:
+        return QStringLiteral("Durum bilinmiyor");
+    case 10:
+        return QStringLiteral("Kritik stok");
+    default:
+        return {};
+    }
 }
 
 QLabel *addStatusLegend(QBoxLayout &row, QWidget *parent, const QString &caption, bool padded)
@@ -103,6 +122,7 @@ QLabel *addStatusLegend(QBoxLayout &row, QWidget *parent, const QString &caption
     for (const auto &[picture, text] : legend) {
         auto *icon = new QLabel(parent);
         icon->setPixmap(StatusPicture(picture));
+        icon->setAccessibleName(QString::fromUtf16(text).trimmed());
         icon->setFixedSize(24, 24);
         row.addWidget(icon);
         const QString shown = QString::fromUtf16(text);

@@ -42,6 +42,9 @@ inline constexpr int BasketNullPicture = 3;
 // The order lines' (open balances, all orders).
 extern const std::span<const StatusMapping> OrderLineStatuses;
 
+// What a status picture means, as the legend says it ("Stok mevcut").
+QString StatusMeaning(int picture);
+
 // Turns a status column into centred pictures of a mapping; nullPicture < 0
 // leaves an empty value without a picture.
 void setStatusPictures(qv::DBGridColumn &column,

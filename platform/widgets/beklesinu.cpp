@@ -6,6 +6,7 @@
 #include "messageseam.h"
 #include "uithread.h"
 
+#include <QApplication>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -117,8 +118,12 @@ void PageLoad::begin()
         m_indicator->show();
     if (busyHook)
         busyHook(true);
-    if (m_locked)
+    if (m_locked) {
+        QWidget *f = QApplication::focusWidget();
+        m_focusBack = f && (f == m_locked || m_locked->isAncestorOf(f)) ? f : nullptr;
         m_locked->setEnabled(false);
+        m_focusMovedTo = m_focusBack ? QApplication::focusWidget() : nullptr;
+    }
     if (m_model)
         m_model->setDataset(nullptr);
     if (onStart)
@@ -135,8 +140,15 @@ void PageLoad::complete(bool failed)
         beforeAttach(failed);
     if (m_model)
         m_model->setDataset(m_dataset);
-    if (m_locked)
+    if (m_locked) {
         m_locked->setEnabled(true);
+        // Unless the user has moved on meanwhile.
+        if (m_focusBack && m_focusBack->isVisible()
+            && QApplication::focusWidget() == m_focusMovedTo)
+            m_focusBack->setFocus(Qt::OtherFocusReason);
+        m_focusBack = nullptr;
+        m_focusMovedTo = nullptr;
+    }
     if (busyHook)
         busyHook(false);
     if (m_indicator)

@@ -93,6 +93,9 @@ private:
 
     QPointer<QWidget> m_indicator;
     QPointer<QWidget> m_locked;
+    // Locking moves the focus out of the locked control; it comes back after.
+    QPointer<QWidget> m_focusBack;
+    QPointer<QWidget> m_focusMovedTo;
     QPointer<qv::DatasetModel> m_model;
     qv::Dataset *m_dataset;
     bool m_running = false;

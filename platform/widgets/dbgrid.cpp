@@ -1,11 +1,13 @@
 #include "dbgrid.h"
 
 #include "dataset.h"
+#include "dbgridaccessible.h"
 #include "dbgriddelegate.h"
 #include "dbgridfilter.h"
 #include "dbgridfooter.h"
 #include "dbgridgroup.h"
 
+#include <QAccessible>
 #include <QCollator>
 #include <QFrame>
 #include <QHeaderView>
@@ -108,11 +110,14 @@ public:
     {
         if (!index.isValid() || std::size_t(index.column()) >= m_map.size())
             return {};
+        const CellKind kind = m_grid->column(index.column()).cellKind();
+        if (role == Qt::AccessibleTextRole
+            && (kind == CellKind::Picture || kind == CellKind::CheckBox))
+            return m_grid->spokenText(index.row(), index.column());
         const int field = m_map[std::size_t(index.column())];
         if (field < 0)
             return {};
-        if (role == Qt::DisplayRole && m_grid->column(index.column()).cellKind() != CellKind::Text
-            && m_grid->column(index.column()).cellKind() != CellKind::Memo)
+        if (role == Qt::DisplayRole && kind != CellKind::Text && kind != CellKind::Memo)
             return {};
         return m_source->data(m_source->index(index.row(), field), role);
     }
@@ -253,6 +258,29 @@ QString DBGridColumn::pictureNameOf(const QVariant &value) const
     return pictureName(value.toInt());
 }
 
+void DBGridColumn::setPictureText(int value, const QString &text)
+{
+    m_spoken[value] = text;
+}
+
+void DBGridColumn::setNullPictureText(const QString &text)
+{
+    m_nullSpoken = text;
+}
+
+QString DBGridColumn::spokenTextOf(const QVariant &value) const
+{
+    if (m_kind == CellKind::CheckBox)
+        return CheckBoxValue(value) ? QStringLiteral("Seçili") : QStringLiteral("Seçili değil");
+    if (emptyCellValue(value)) {
+        if (!m_nullSpoken.isEmpty() || pictureOf(value).isNull())
+            return m_nullSpoken;
+    } else if (const auto it = m_spoken.find(value.toInt()); it != m_spoken.end()) {
+        return it->second;
+    }
+    return pictureNameOf(value);
+}
+
 QPixmap DBGridColumn::picture(int value) const
 {
     const auto it = m_pictures.find(value);
@@ -269,7 +297,8 @@ QString DBGridColumn::pictureName(int value) const
 
 DBGrid::DBGrid(QWidget *parent)
     : QWidget(parent)
-    , m_datasetModel(new DatasetModel(this))
+    // Before the view exists: an interface asked for early would be Qt's.
+    , m_datasetModel((installGridAccessibility(), new DatasetModel(this)))
     , m_columnModel(new GridColumnModel(this, m_datasetModel))
     , m_proxy(new DBGridFilterProxy(this))
     , m_view(new QTableView(this))
@@ -290,8 +319,25 @@ DBGrid::DBGrid(QWidget *parent)
     m_proxy->setSourceModel(m_columnModel);
     m_proxy->setSortRole(DatasetModel::RawValueRole);
     m_view->setModel(m_proxy);
+    // The view announces the focused cell by Qt's numbering, which counts
+    // hidden columns; the grid's interface does not, so tell it again.
+    connect(m_view->selectionModel(),
+            &QItemSelectionModel::currentChanged,
+            this,
+            [this](const QModelIndex &current) {
+                if (!QAccessible::isActive() || !m_view->hasFocus())
+                    return;
+                const int child = accessibleChildOfCell(m_view, current);
+                if (child < 0)
+                    return;
+                QAccessibleEvent event(m_view, QAccessible::Focus);
+                event.setChild(child);
+                QAccessible::updateAccessibility(&event);
+            });
 
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the list for the next control; the arrows move in it.
+    m_view->setTabKeyNavigation(false);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->setAlternatingRowColors(true);
@@ -680,6 +726,16 @@ QString DBGrid::filterText(int row, int column) const
     return displayText(row, column);
 }
 
+QString DBGrid::spokenText(int row, int column) const
+{
+    if (column < 0 || column >= columnCount())
+        return {};
+    const CellKind kind = this->column(column).cellKind();
+    if (kind == CellKind::Picture || kind == CellKind::CheckBox)
+        return this->column(column).spokenTextOf(rawValue(row, column));
+    return displayText(row, column);
+}
+
 bool DBGrid::footerVisible() const
 {
     return !m_footer->isHidden();
@@ -777,6 +833,10 @@ void showPopup(QListWidget *list)
     frame->resize(std::max(160, list->sizeHintForColumn(0) + 40),
                   rows * std::max(1, list->sizeHintForRow(0)) + 8);
     frame->show();
+    // Opened from the keyboard too: the arrows and Space work in the list.
+    list->setFocus(Qt::PopupFocusReason);
+    if (list->count() > 0)
+        list->setCurrentRow(0);
 }
 
 } // namespace
@@ -790,6 +850,8 @@ QWidget *DBGrid::openFilterPopup(int column)
         = m_header->mapTo(this, QPoint(button.isEmpty() ? 0 : button.left(), m_header->height()));
     QListWidget *list
         = popupList(this, QStringLiteral("filterPopup"), QStringLiteral("filterList"), at);
+    list->setAccessibleName(QStringLiteral("Süzgeç: ") + this->column(column).caption());
+    list->parentWidget()->setAccessibleName(list->accessibleName());
     const QStringList current = columnFilter(column);
     const QSet<QString> chosen(current.begin(), current.end());
     auto *all = new QListWidgetItem(QStringLiteral("(Tümü)"), list);
@@ -830,6 +892,8 @@ QWidget *DBGrid::openColumnChooser()
                                   QStringLiteral("columnChooser"),
                                   QStringLiteral("columnChooserList"),
                                   m_header->mapTo(this, QPoint(0, m_header->height())));
+    list->setAccessibleName(QStringLiteral("Sütunlar"));
+    list->parentWidget()->setAccessibleName(list->accessibleName());
     for (const auto &c : m_columns) {
         if (!c->offered())
             continue;
@@ -927,6 +991,17 @@ bool DBGrid::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_view && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
+        // Enter on a row does what a double-click on it does.
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && !(key->modifiers() & ~Qt::KeypadModifier) && m_view->currentIndex().isValid()) {
+            emit doubleClicked(m_proxy->mapToSource(m_view->currentIndex()).row());
+            return true;
+        }
+        // Alt+Down: the filter of the focused column, as its header button.
+        if (key->key() == Qt::Key_Down && key->modifiers() == Qt::AltModifier) {
+            openFilterPopup(focusedColumn());
+            return true;
+        }
         if (key->key() == Qt::Key_Escape && !m_search.isEmpty()) {
             m_search.clear();
             m_searchTimer->stop();
@@ -996,6 +1071,8 @@ void DBGrid::buildGroupView()
     m_groupModel = new DBGridGroupModel(this, m_proxy);
     m_tree = new QTreeView(this);
     m_tree->setObjectName(QStringLiteral("groupView"));
+    m_tree->setAccessibleName(accessibleName().isEmpty() ? window()->windowTitle()
+                                                         : accessibleName());
     auto *header = new DBGridHeader(this);
     m_tree->setHeader(header);
     header->setMinimumSectionSize(4);

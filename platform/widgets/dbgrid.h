@@ -109,6 +109,12 @@ public:
     // The picture and name of a cell value, empty values included.
     QPixmap pictureOf(const QVariant &value) const;
     QString pictureNameOf(const QVariant &value) const;
+    // What a screen reader says for a picture when its filter name is not
+    // what it means ("Var" for the picture of an item in stock).
+    void setPictureText(int value, const QString &text);
+    void setNullPictureText(const QString &text);
+    // The spoken text of a picture or check box cell.
+    QString spokenTextOf(const QVariant &value) const;
     void setCustomDraw(CellPainter painter) { m_painter = std::move(painter); }
     const CellPainter &customDraw() const { return m_painter; }
     bool wordWrap() const { return m_wordWrap; }
@@ -141,6 +147,8 @@ private:
     CellKind m_kind = CellKind::Text;
     std::map<int, std::pair<QPixmap, QString>> m_pictures;
     std::optional<std::pair<QPixmap, QString>> m_nullPicture;
+    std::map<int, QString> m_spoken;
+    QString m_nullSpoken;
     CellPainter m_painter;
     bool m_wordWrap = true;
     Qt::Alignment m_alignment;
@@ -212,6 +220,9 @@ public:
     QString displayText(int row, int column) const;
     // The text a filter and the incremental search see: a picture's name.
     QString filterText(int row, int column) const;
+    // What a screen reader says for a cell: a picture's meaning, a check
+    // box's state, else the text.
+    QString spokenText(int row, int column) const;
 
     // --- footer ---
     bool footerVisible() const;

@@ -4,6 +4,7 @@
 #include "uithread.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -131,6 +132,9 @@ int runRealDialog(const DialogRecord &record, QWidget *owner)
     box.setTextFormat(Qt::PlainText); // server texts may hold '<'
     box.setText(record.text);
     box.setIcon(iconOf(record.plain ? 4 : record.kind));
+    // The icon says the kind of the message; a screen reader says it too.
+    if (auto *icon = box.findChild<QLabel *>(QStringLiteral("qt_msgboxex_icon_label")))
+        icon->setAccessibleName(dialogTitle(record.plain ? 2 : record.kind));
     if (pixelSize > 0 || pointSize > 0) {
         QFont font = box.font();
         if (pixelSize > 0)

@@ -6,6 +6,7 @@
 #include "uithread.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QLabel>
 #include <QMessageBox>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 
 using namespace qv;
 
@@ -227,6 +229,50 @@ TEST_F(BeklesinuTest, PageLoadLocksThePageWhileLoadingAndUnlocksAfter)
             EXPECT_EQ(r.buttons, buttonSet({mbOK}));
             EXPECT_EQ(r.defaultButton, int(mbOK));
         }
+    }
+}
+
+// A load locks the grid and Qt moves the focus on to the next control; a
+// keyboard user finds it back in the grid afterwards, unless they moved it.
+TEST_F(BeklesinuTest, PageLoadGivesTheFocusBackToTheGridUnlessTheUserMovedOn)
+{
+    const auto within30s = [](const std::function<bool()> &done) {
+        QDeadlineTimer deadline(30000);
+        while (!done() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    };
+    struct Case
+    {
+        const char *name;
+        bool userMovesOn;
+    };
+    const Case cases[] = {{"left alone", false}, {"moved on", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        Page page(QStringLiteral("sepet"));
+        auto *next = new QPushButton(QStringLiteral("Gönder"), &page.window);
+        auto *elsewhere = new QPushButton(QStringLiteral("Excel Kaydet"), &page.window);
+        page.window.show();
+        page.window.activateWindow();
+        ASSERT_TRUE(within30s([&] { return QApplication::activeWindow() == &page.window; }));
+        page.grid()->setFocus();
+        ASSERT_TRUE(within30s([&] { return page.grid()->hasFocus(); }));
+        QSemaphore gate;
+        page.load->loader = [&gate] {
+            gate.tryAcquire(1, kSafetyMs);
+            return true;
+        };
+
+        page.load->start();
+        EXPECT_TRUE(next->hasFocus());
+        if (c.userMovesOn)
+            elsewhere->setFocus();
+        gate.release();
+        ASSERT_TRUE(within30s([&] { return page.completions == 1; }));
+        EXPECT_EQ(page.grid()->hasFocus(), !c.userMovesOn);
+        EXPECT_EQ(elsewhere->hasFocus(), c.userMovesOn);
     }
 }
 
