@@ -35,7 +35,8 @@ QString PrepareDocumentsFolder(QWidget *owner, const MachineFacts &facts)
              owner);
         return {};
     }
-    if (!facts.folderExists(folder) && !QDir().mkpath(folder)) {
+    // mkpath also answers for a folder that is already there.
+    if (!QDir().mkpath(folder) || !facts.folderExists(folder)) {
         tell(QStringLiteral("Belgeler klasörü oluşturulamadı:\r\n%1")
                  .arg(QDir::toNativeSeparators(folder)),
              DialogKind::Error,

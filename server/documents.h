@@ -17,7 +17,7 @@ namespace qv {
 
 // The documents folder, created when it does not exist yet. Empty, after an
 // error box, when the system names none or it cannot be created.
-QString PrepareDocumentsFolder(QWidget *owner, const MachineFacts &facts = systemMachineFacts());
+QString PrepareDocumentsFolder(QWidget *owner, const MachineFacts &facts = currentMachineFacts());
 
 // Writes the bytes to path, aside first and then renamed, so that a failed
 // write leaves no partial document. False, after an error box naming the

@@ -27,6 +27,11 @@ if [[ ! -f $LINUX_BUILD_DIR/CMakeCache.txt ]]; then
 fi
 nice cmake --build "$LINUX_BUILD_DIR" -j"$(nproc)" --target quorvel-devserver qv-devserver-broker
 
+# Qt's Turkish catalogue beside the test programs, where the installed
+# client has it.
+mkdir -p "$BUILD_DIR/tests/translations"
+cp /usr/share/qt6/translations/qtbase_tr.qm "$BUILD_DIR/tests/translations/"
+
 # --- Wine: its own prefix, no Mono or Gecko prompts, no debug chatter ---
 export WINEPREFIX=${WINEPREFIX:-$BUILD_DIR/wine}
 export WINEDEBUG=${WINEDEBUG:--all}

@@ -45,26 +45,33 @@ public:
 class TemporaryHome
 {
 public:
-    TemporaryHome()
+    explicit TemporaryHome(bool withDocuments = true)
         : m_home(qgetenv("HOME"))
         , m_config(qgetenv("XDG_CONFIG_HOME"))
+#ifdef Q_OS_WIN
+        , m_machine(m_dir.path(), withDocuments)
+#endif
     {
         qputenv("HOME", m_dir.path().toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", (m_dir.path() + QStringLiteral("/.config")).toLocal8Bit());
-        QDir(m_dir.path()).mkpath(QStringLiteral("Documents"));
+        if (withDocuments)
+            QDir(m_dir.path()).mkpath(QStringLiteral("Documents"));
     }
     ~TemporaryHome()
     {
         qputenv("HOME", m_home);
         qputenv("XDG_CONFIG_HOME", m_config);
     }
-    QString documents() const { return m_dir.path() + QStringLiteral("/Documents"); }
+    QString documents() const
+    {
+        return m_dir.path() + QStringLiteral("/Documents");
+    }
 
 private:
     QTemporaryDir m_dir;
     QByteArray m_home, m_config;
 #ifdef Q_OS_WIN
-    qvtest::MachineWithFoldersIn m_machine{m_dir.path()};
+    qvtest::MachineWithFoldersIn m_machine;
 #endif
 };
 
@@ -361,8 +368,10 @@ TEST_F(Details, ReceiptIsDownloadedReplacedAndOpened)
 
 TEST_F(Details, ReceiptGoesIntoADocumentsFolderItCreates)
 {
-    TemporaryHome home;
-    ASSERT_TRUE(QDir(home.documents()).removeRecursively());
+    TemporaryHome home(false);
+    ASSERT_FALSE(QDir(home.documents()).exists());
+    // A message would be a failure; answered, so that it shows as one.
+    qv::MessageSeam::setAutoAnswer(qv::mrOk);
     const auto [idno, receipt] = collection(true);
     ASSERT_GT(receipt, 0);
     auto w = PrepareCollectionDetail(nullptr, bagc, idno);
@@ -375,9 +384,11 @@ TEST_F(Details, ReceiptGoesIntoADocumentsFolderItCreates)
     w->belgeyazClick();
     const QString path = home.documents() + QStringLiteral("/sanalposodeme")
                          + QString::number(receipt) + QStringLiteral(".pdf");
+    qv::MessageSeam::setAutoAnswer(qv::mrNone);
     EXPECT_TRUE(readAll(path).startsWith("%PDF"));
     EXPECT_EQ(opened.size(), 1);
-    EXPECT_TRUE(qv::MessageSeam::shown().isEmpty());
+    for (const qv::DialogRecord &told : qv::MessageSeam::shown())
+        ADD_FAILURE() << told.text.toStdString();
 }
 
 TEST_F(Details, UnknownReceiptLeavesNoFileAndOpensNothing)

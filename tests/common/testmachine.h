@@ -43,11 +43,12 @@ namespace qvtest {
 class MachineWithFoldersIn final : public MachineFacts
 {
 public:
-    explicit MachineWithFoldersIn(const QString &root)
+    explicit MachineWithFoldersIn(const QString &root, bool withDocuments = true)
         : m_root(root)
     {
         QDir(root).mkpath(QStringLiteral("AppData"));
-        QDir(root).mkpath(QStringLiteral("Documents"));
+        if (withDocuments)
+            QDir(root).mkpath(QStringLiteral("Documents"));
         SetCurrentMachineFacts(this);
     }
     ~MachineWithFoldersIn() override { SetCurrentMachineFacts(nullptr); }
