@@ -94,6 +94,10 @@ public:
             missing << describe(i);
         if (auto *grid = qobject_cast<qv::DBGrid *>(i->object()))
             footer(*grid);
+        // A web view holds the distributor's page, not our controls; its
+        // tree is Chromium's own.
+        if (i->object() && i->object()->inherits("QWebEngineView"))
+            return;
         for (int c = 0; c < i->childCount(); ++c)
             walk(i->child(c), depth + 1);
     }
