@@ -11,6 +11,9 @@ PACKAGES=(
   libqt6sql6-sqlite libqt6sql6-psql libqt6opengl6-dev libgl-dev
   libboost-dev libssl-dev libsimdjson-dev libxlsxwriter-dev libsqlite3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # Reading .xlsx workbooks: Qt's own zip reader (private headers), which the
+  # Windows Qt has too; QuaZip for Qt 6 needs Qt5Compat, which it lacks.
+  qt6-base-private-dev
   fonts-liberation fonts-dejavu-core xauth locales
   libreoffice-calc-nogui python3
   # The fuzz build (scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes.
