@@ -8,7 +8,6 @@
 #   BUILD_DIR        the Windows build (default build-win)
 #   LINUX_BUILD_DIR  the Linux build with the dev server (default build)
 #   QV_MINGW_QT      as for build.sh
-#   QV_WINE_SLOW=1   also starts the programs too slow under Wine for CI
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD_DIR=$(realpath -m "${BUILD_DIR:-build-win}")
@@ -69,12 +68,6 @@ sed 's/^/   /' "$BUILD_DIR/wine-excluded.txt"
 
 programs_file=$results/programs.txt
 cp "$BUILD_DIR/wine-tests.txt" "$programs_file"
-if [[ ${QV_WINE_SLOW:-0} == 1 ]]; then
-  cut -d: -f1 "$BUILD_DIR/wine-slow.txt" >>"$programs_file"
-elif [[ -s $BUILD_DIR/wine-slow.txt ]]; then
-  echo "== passing but too slow under Wine for CI, started with QV_WINE_SLOW=1"
-  sed 's/^/   /' "$BUILD_DIR/wine-slow.txt"
-fi
 
 echo "== Windows tests under Wine"
 passed=0 failed=0 programs=0
@@ -106,10 +99,8 @@ while read -r name; do
   failed=$((failed + fails))
 done <"$programs_file"
 excluded=$(grep -c . "$BUILD_DIR/wine-excluded.txt" || true)
-slow=$(grep -c . "$BUILD_DIR/wine-slow.txt" || true)
-[[ ${QV_WINE_SLOW:-0} == 1 ]] && slow=0
 echo "Wine tests: $programs programs, $passed test cases passed, $failed failed;" \
-  "$excluded programs left out, $slow too slow for CI (listed above)"
+  "$excluded programs left out (listed above)"
 if ((${#failed_programs[@]})); then
   echo "Failed under Wine: ${failed_programs[*]} (logs in $results)"
   exit 1
