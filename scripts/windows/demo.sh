@@ -11,9 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD_DIR=$(realpath -m "${BUILD_DIR:-build-win}")
 LINUX_BUILD_DIR=$(realpath -m "${LINUX_BUILD_DIR:-build}")
-source scripts/windows/qtprefix.sh
-TRIPLE=x86_64-w64-mingw32
-WINE=${WINE:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
+source scripts/windows/wineenv.sh
 setup=$BUILD_DIR/QuorvelSetup.exe
 [[ -f $setup ]] || { echo "no $setup: run scripts/windows/installer.sh first" >&2; exit 1; }
 for tool in Xvfb xdotool xwd python3; do
@@ -23,11 +21,11 @@ nice cmake --build "$LINUX_BUILD_DIR" --target quorvel-devserver >/dev/null
 
 work=$BUILD_DIR/demo
 rm -rf "$work" && mkdir -p "$work"
-export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$work/wine
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  "${WINE%wine64}wineserver" -k 2>/dev/null || true
+  qv_wineserver_stop
 }
 trap cleanup EXIT
 
@@ -36,13 +34,10 @@ Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 export DISPLAY=$display
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done 2>/dev/null || true
-"$WINE" wineboot -i >/dev/null 2>&1
+qv_wine_prefix
 
 # The identity this Wine computer sends, computed by the Windows code.
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
-gcc_dir=$(dirname "$($TRIPLE-g++-posix -print-libgcc-file-name)")
-machine_id=$(WINEPATH="$(winpath "$QT/bin");$(winpath "$gcc_dir");$(winpath "/usr/$TRIPLE/lib")" \
-  "$WINE" "$BUILD_DIR/tools/qv-machineid.exe" | tr -d '\r')
+machine_id=$(WINEPATH=$QV_WINEPATH "$WINE" "$BUILD_DIR/tools/qv-machineid.exe" | tr -d '\r')
 echo "MachineId under Wine: $machine_id"
 
 "$LINUX_BUILD_DIR/devserver/quorvel-devserver" --port 9090 --web-port 9091 \

@@ -12,9 +12,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD_DIR=$(realpath -m "${BUILD_DIR:-build-win}")
 LINUX_BUILD_DIR=$(realpath -m "${LINUX_BUILD_DIR:-build}")
-source scripts/windows/qtprefix.sh
-TRIPLE=x86_64-w64-mingw32
-WINE=${WINE:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
+export WINEPREFIX=${WINEPREFIX:-$BUILD_DIR/wine}
+source scripts/windows/wineenv.sh
 [[ -x $WINE ]] || { echo "wine64 missing (Debian: wine64)" >&2; exit 1; }
 
 # --- The Linux side: the dev server and its broker ---
@@ -31,19 +30,10 @@ nice cmake --build "$LINUX_BUILD_DIR" -j"$(nproc)" --target quorvel-devserver qv
 mkdir -p "$BUILD_DIR/tests/translations"
 cp /usr/share/qt6/translations/qtbase_tr.qm "$BUILD_DIR/tests/translations/"
 
-# --- Wine: its own prefix, no Mono or Gecko prompts, no debug chatter ---
-export WINEPREFIX=${WINEPREFIX:-$BUILD_DIR/wine}
-export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES="mscoree,mshtml="
-if [[ ! -f $WINEPREFIX/system.reg ]]; then
-  echo "== creating the Wine prefix $WINEPREFIX"
-  "$WINE" wineboot -i >/dev/null 2>&1
-fi
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
-gcc_dir=$(dirname "$($TRIPLE-g++-posix -print-libgcc-file-name 2>/dev/null || $TRIPLE-g++ -print-libgcc-file-name)")
-WINEPATH="$(winpath "$QT/bin");$(winpath "$gcc_dir");$(winpath "/usr/$TRIPLE/lib")"
-export WINEPATH
-export QT_PLUGIN_PATH=$(winpath "$QT/plugins")
+# --- Wine: the build's own prefix; the programs find Qt from its prefix ---
+qv_wine_prefix
+export WINEPATH=$QV_WINEPATH
+export QT_PLUGIN_PATH=$QV_WINE_QT_PLUGIN_PATH
 export QT_QPA_PLATFORM=offscreen
 
 results=$BUILD_DIR/wine-results
@@ -51,7 +41,7 @@ rm -rf "$results" && mkdir -p "$results"
 broker_log=$results/broker.log
 "$LINUX_BUILD_DIR/tests/qv-devserver-broker" >"$broker_log" 2>&1 &
 broker=$!
-trap 'kill $broker 2>/dev/null; wait $broker 2>/dev/null || true; "${WINE%wine64}wineserver" -k 2>/dev/null || true' EXIT
+trap 'kill $broker 2>/dev/null; wait $broker 2>/dev/null || true; qv_wineserver_stop' EXIT
 for _ in $(seq 300); do
   grep -q '^broker on ' "$broker_log" && break
   kill -0 $broker 2>/dev/null || { cat "$broker_log"; exit 1; }
