@@ -22,6 +22,7 @@
 #include "exitseam.h"
 #include "fonts.h"
 #include "hareket_stoku.h"
+#include "loginrecord.h"
 #include "messagedialog.h"
 #include "messageseam.h"
 #include "proxim.h"
@@ -287,12 +288,9 @@ std::unique_ptr<TSonucBilgisi> loginRecord(std::uint16_t port, const QString &ma
 {
     qv::SQLConnection c;
     pointAt(c, port);
-    c.open();
-    TServerMethods1Client proxy(c.DBXConnection_());
-    auto copy = std::make_unique<TSonucBilgisi>();
-    if (TSonucBilgisi *r = proxy.BuyukGetir(machineId))
-        copy->Kopyala(*r);
-    return copy;
+    auto record = std::make_unique<TSonucBilgisi>();
+    ReadLoginRecord(c, machineId, *record);
+    return record;
 }
 
 // A secondary window at the size its opener gives it, grabbed.

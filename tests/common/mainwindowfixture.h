@@ -9,6 +9,7 @@
 #include "connection.h"
 #include "devserverfixture.h"
 #include "exitseam.h"
+#include "loginrecord.h"
 #include "messageseam.h"
 #include "proxim.h"
 
@@ -33,16 +34,14 @@ inline void pointAt(qv::SQLConnection &c, std::uint16_t port)
 }
 
 // The login record the server keeps for a registered computer.
+// An empty record when it knows none.
 inline std::unique_ptr<TSonucBilgisi> loginRecord(std::uint16_t port, const QString &machineId)
 {
     qv::SQLConnection c;
     pointAt(c, port);
-    c.open();
-    TServerMethods1Client proxy(c.DBXConnection_());
-    auto copy = std::make_unique<TSonucBilgisi>();
-    if (TSonucBilgisi *r = proxy.BuyukGetir(machineId))
-        copy->Kopyala(*r);
-    return copy;
+    auto record = std::make_unique<TSonucBilgisi>();
+    ReadLoginRecord(c, machineId, *record);
+    return record;
 }
 
 // Keeps the event loop running until the condition holds; a safety net
