@@ -1,4 +1,4 @@
-#include "mainwindowfixture.h"
+#include "signedinfixture.h"
 
 #include "ayrinti_faturau.h"
 #include "ayrinti_siparisu.h"
@@ -18,8 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-using qvtest::MainWindowOnServer;
 
 const QString ConnectionFailed = QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!");
 
@@ -45,29 +43,15 @@ private:
     QStringList m_seen;
 };
 
-class AccountPages : public ::testing::Test
+class AccountPages : public qvtest::SignedInOnServer<300>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new qvtest::DevServer({QStringLiteral("--seed-stock"), QStringLiteral("300")});
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override
-    {
-        w = std::make_unique<MainWindowOnServer>(*server, QStringLiteral("DEMO-BAYI-0001"));
-    }
     void TearDown() override
     {
         idle();
-        w.reset();
+        SignedInOnServer::TearDown();
     }
 
-    TForm1 &form() { return *w->form; }
     bool idle()
     {
         return qvtest::waitUntil(
@@ -90,12 +74,7 @@ protected:
     {
         return d.value(row, d.fieldIndex(field));
     }
-
-    static qvtest::DevServer *server;
-    std::unique_ptr<MainWindowOnServer> w;
 };
-
-qvtest::DevServer *AccountPages::server = nullptr;
 
 TEST_F(AccountPages, PreviousOrdersAreFetchedOnEveryShowing)
 {

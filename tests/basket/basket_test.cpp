@@ -1,4 +1,4 @@
-#include "mainwindowfixture.h"
+#include "signedinfixture.h"
 #include "signedoutwindow.h"
 
 #include "ONAYSIPU.h"
@@ -18,8 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-using qvtest::MainWindowOnServer;
 
 // A basket as the server sends it, with only what the totals read.
 qv::TableData basketRows(std::initializer_list<std::array<double, 4>> rows)
@@ -101,26 +99,14 @@ TEST_F(BasketLayout, BasketWithOnlyWeightZeroColumnsKeepsWidths)
     EXPECT_EQ(g.visibleColumnWidths(), (QList<int>{77, 77, 77}));
 }
 
-class Basket : public ::testing::Test
+class Basket : public qvtest::SignedInOnServer<300>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new qvtest::DevServer({QStringLiteral("--seed-stock"), QStringLiteral("300")});
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override
     {
         qvtest::sql(*server, QStringLiteral("DELETE FROM SEPET"));
-        w = std::make_unique<MainWindowOnServer>(*server, QStringLiteral("DEMO-BAYI-0001"));
+        SignedInOnServer::SetUp();
     }
-    void TearDown() override { w.reset(); }
-
-    TForm1 &form() { return *w->form; }
 
     // Lines put into the account's basket the way the dialog's sender does.
     void addLines(int n)
@@ -164,12 +150,7 @@ protected:
     {
         return qvtest::sql(*server, QStringLiteral("SELECT COUNT(*) FROM SEPET")).toInt();
     }
-
-    static qvtest::DevServer *server;
-    std::unique_ptr<MainWindowOnServer> w;
 };
-
-qvtest::DevServer *Basket::server = nullptr;
 
 TEST_F(Basket, ShowingLoadsTheServersBasketAndItsWarning)
 {

@@ -1,4 +1,4 @@
-#include "mainwindowfixture.h"
+#include "signedinfixture.h"
 
 #include "animatedpicture.h"
 #include "bakiyesiparisleru.h"
@@ -26,30 +26,16 @@
 
 namespace {
 
-using qvtest::MainWindowOnServer;
-
 const QString ConnectionFailed = QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!");
 
-class Catalogue : public ::testing::Test
+class Catalogue : public qvtest::SignedInOnServer<400>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new qvtest::DevServer({QStringLiteral("--seed-stock"), QStringLiteral("400")});
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override
     {
         qvtest::sql(*server, QStringLiteral("DELETE FROM SEPET"));
-        w = std::make_unique<MainWindowOnServer>(*server, QStringLiteral("DEMO-BAYI-0001"));
+        SignedInOnServer::SetUp();
     }
-    void TearDown() override { w.reset(); }
-
-    TForm1 &form() { return *w->form; }
 
     void search(const QString &text)
     {
@@ -84,12 +70,8 @@ protected:
     }
     static Tstokayarinti &asStock(QDialog &d) { return dynamic_cast<Tstokayarinti &>(d); }
 
-    static qvtest::DevServer *server;
-    std::unique_ptr<MainWindowOnServer> w;
     int dialogsShown = 0;
 };
-
-qvtest::DevServer *Catalogue::server = nullptr;
 
 // Runs check on the first modal window of type T once its modal loop runs,
 // then rejects it. Watches only while the returned timer lives.
@@ -411,7 +393,7 @@ protected:
     void SetUp() override
     {
         qvtest::sql(*server, QStringLiteral("DELETE FROM SEPET"));
-        w = std::make_unique<MainWindowOnServer>(*server, QStringLiteral("DEMO-SATICI-0001"));
+        signIn(QStringLiteral("DEMO-SATICI-0001"));
         form().sbilgi->setCARINO(1001);
     }
 };

@@ -6,7 +6,7 @@
 // cells. The interfaces answer whether or not QAccessible is active (it
 // stays inactive under the offscreen platform, which has no bridge).
 
-#include "mainwindowfixture.h"
+#include "signedinfixture.h"
 
 #include "ONAYSIPU.h"
 #include "acilisreklamu.h"
@@ -51,8 +51,6 @@
 #include <iostream>
 
 namespace {
-
-using qvtest::MainWindowOnServer;
 
 bool named(QAccessibleInterface *i)
 {
@@ -184,25 +182,9 @@ void expectAllNamed(const QString &window, const QStringList &missing)
         << window.toStdString() << ":\n  " << missing.join(QStringLiteral("\n  ")).toStdString();
 }
 
-class Accessibility : public ::testing::Test
+class Accessibility : public qvtest::SignedInOnServer<300>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new qvtest::DevServer({QStringLiteral("--seed-stock"), QStringLiteral("300")});
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override
-    {
-        w = std::make_unique<MainWindowOnServer>(*server, QStringLiteral("DEMO-BAYI-0001"));
-    }
-    void TearDown() override { w.reset(); }
-    TForm1 &form() { return *w->form; }
-
     // Walks a dialog the window runs, through its seam or as a modal window
     // of its own, then closes it.
     void walkDialogOf(const QString &window, const std::function<void()> &open)
@@ -230,12 +212,7 @@ protected:
         form().execDialog = nullptr;
         EXPECT_EQ(shown, 1) << window.toStdString();
     }
-
-    static qvtest::DevServer *server;
-    std::unique_ptr<MainWindowOnServer> w;
 };
-
-qvtest::DevServer *Accessibility::server = nullptr;
 
 TEST_F(Accessibility, EveryPageOfTheMainWindowIsNamed)
 {

@@ -3,7 +3,7 @@
 // sees, that the window works again right after, and that the server's
 // basket and orders are exactly as before the call or as after it.
 
-#include "mainwindowfixture.h"
+#include "signedinfixture.h"
 
 #include "ONAYSIPU.h"
 #include "dataset.h"
@@ -271,26 +271,25 @@ const std::vector<FaultCase> kCases = {
      Outcome::Before},
 };
 
-class Faults : public ::testing::TestWithParam<FaultCase>
+class Faults : public qvtest::SignedInOnServer<100, ::testing::TestWithParam<FaultCase>>
 {
 protected:
     static void SetUpTestSuite()
     {
-        server = new qvtest::DevServer({QStringLiteral("--seed-stock"), QStringLiteral("100")});
+        SignedInOnServer::SetUpTestSuite();
         proxy = new qvtest::FaultProxy(server->port());
     }
     static void TearDownTestSuite()
     {
         delete proxy;
         proxy = nullptr;
-        delete server;
-        server = nullptr;
+        SignedInOnServer::TearDownTestSuite();
     }
 
     void SetUp() override
     {
         proxy->setFault(Fault::None);
-        w = std::make_unique<qvtest::MainWindowOnServer>(*server, kMachine);
+        signIn(kMachine);
         qvtest::pointAt(*form().bagc, proxy->port());
         form().bagc->callTimeout = GetParam().callTimeout;
         carino = form().sbilgi->CARINO();
@@ -333,11 +332,9 @@ protected:
     void TearDown() override
     {
         proxy->setFault(Fault::None);
-        w.reset();
+        SignedInOnServer::TearDown();
         qv::MessageSeam::setAutoAnswer(qv::mrNone);
     }
-
-    TForm1 &form() { return *w->form; }
 
     // What the application's default error display does with an error that
     // leaves a user action.
@@ -389,13 +386,10 @@ protected:
         }
     }
 
-    static qvtest::DevServer *server;
     static qvtest::FaultProxy *proxy;
-    std::unique_ptr<qvtest::MainWindowOnServer> w;
     int carino = 0;
 };
 
-qvtest::DevServer *Faults::server = nullptr;
 qvtest::FaultProxy *Faults::proxy = nullptr;
 
 TEST_P(Faults, UserSeesTheFaultServerStateIsWholeAndTheWindowWorksOn)

@@ -3,7 +3,7 @@
 // whole: no such cell, no footer and no word of a caption is narrower than
 // its text.
 
-#include "mainwindowfixture.h"
+#include "signedinfixture.h"
 
 #include "ayrinti_faturau.h"
 #include "ayrinti_siparisu.h"
@@ -37,7 +37,6 @@
 
 namespace {
 
-using qvtest::DevServer;
 using qvtest::MainWindowOnServer;
 
 int advance(const QFont &font, const QString &text)
@@ -118,26 +117,17 @@ void expectWhole(const QStringList &cuts)
     EXPECT_TRUE(cuts.isEmpty()) << cuts.join(QLatin1Char('\n')).toStdString();
 }
 
-class GridCells : public ::testing::Test
+class GridCells : public qvtest::ServerPerSuite<300>
 {
 protected:
     static void SetUpTestSuite()
     {
         qv::applyStyle(*qApp);
-        server = new DevServer({QStringLiteral("--seed-stock"), QStringLiteral("300")});
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
+        ServerPerSuite::SetUpTestSuite();
     }
     void SetUp() override { QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey)); }
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
-
-    static DevServer *server;
 };
-
-DevServer *GridCells::server = nullptr;
 
 // The grids of one window after it has been shown and laid out.
 QStringList cutsInWindow(QWidget &window, int gridsExpected)

@@ -2,7 +2,7 @@
 // basket, the sent order's detail and the open balances, through the real
 // client and the real development server, with the lines' own VAT rates.
 
-#include "mainwindowfixture.h"
+#include "signedinfixture.h"
 
 #include "ONAYSIPU.h"
 #include "ayrinti_siparisu.h"
@@ -50,18 +50,9 @@ struct MoneyCase
     const char16_t *vergi, *genelToplam;
 };
 
-class OrderMoney : public ::testing::TestWithParam<MoneyCase>
+class OrderMoney : public qvtest::ServerPerSuite<500, ::testing::TestWithParam<MoneyCase>>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new qvtest::DevServer({QStringLiteral("--seed-stock"), QStringLiteral("500")});
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override { QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey)); }
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
 
@@ -82,11 +73,7 @@ protected:
                 "INSERT INTO FIYAT_KURAL (CARINO, STOKNO, IND1, IND2) VALUES (?, ?, ?, ?)"),
             {carino, stokno, item.ind1, item.ind2});
     }
-
-    static qvtest::DevServer *server;
 };
-
-qvtest::DevServer *OrderMoney::server = nullptr;
 
 TEST_P(OrderMoney, TheDialogTheBasketTheDetailAndTheBalancesAgree)
 {

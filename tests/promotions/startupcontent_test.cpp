@@ -2,7 +2,7 @@
 // captions, opening screens) and the announcements tab, against the real
 // development server.
 
-#include "mainwindowfixture.h"
+#include "signedinfixture.h"
 
 #include "RealTimeMarquee.h"
 #include "acilisreklamu.h"
@@ -20,7 +20,6 @@
 
 namespace {
 
-using qvtest::MainWindowOnServer;
 using qvtest::sql;
 using qvtest::waitUntil;
 
@@ -30,12 +29,12 @@ QByteArray padded(QByteArray bytes, qsizetype size)
     return bytes;
 }
 
-class StartupContent : public ::testing::Test
+class StartupContent : public qvtest::SignedInOnServer<50>
 {
 protected:
     static void SetUpTestSuite()
     {
-        server = new qvtest::DevServer({QStringLiteral("--seed-stock"), QStringLiteral("50")});
+        SignedInOnServer::SetUpTestSuite();
         ticker = sql(*server, QStringLiteral("SELECT DEGER FROM AYAR WHERE ANAHTAR = 'KAYANYAZI'"))
                      .toString();
         for (int i = 1; i <= 3; ++i)
@@ -46,20 +45,11 @@ protected:
                                  {i})
                                  .toByteArray();
     }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override
-    {
-        w = std::make_unique<MainWindowOnServer>(*server, QStringLiteral("DEMO-BAYI-0001"));
-    }
     void TearDown() override
     {
         waitUntil(
             [this] { return !form().startupContentRunning() && !form().announcementsLoading(); });
-        w.reset();
+        SignedInOnServer::TearDown();
         // What a test changed goes back to the seed.
         sql(*server,
             QStringLiteral("UPDATE AYAR SET DEGER = ? WHERE ANAHTAR = 'KAYANYAZI'"),
@@ -86,7 +76,6 @@ protected:
                 {n, n == 3 ? QStringLiteral("BMP") : QStringLiteral("GIF"), bytes});
     }
 
-    TForm1 &form() { return *w->form; }
     QString caption(QWidget *page) const { return w->caption(page); }
 
     // Runs the start-up content step; the opening screens window, when it
@@ -107,15 +96,12 @@ protected:
         ASSERT_TRUE(waitUntil([this] { return !form().startupContentRunning(); }));
     }
 
-    static qvtest::DevServer *server;
     static QString ticker;
     static QByteArray banners[3];
     static QByteArray screens[7];
-    std::unique_ptr<MainWindowOnServer> w;
     int windowsShown = 0;
 };
 
-qvtest::DevServer *StartupContent::server = nullptr;
 QString StartupContent::ticker;
 QByteArray StartupContent::banners[3];
 QByteArray StartupContent::screens[7];
