@@ -7,6 +7,7 @@
 #include "dbgrid.h"
 #include "devserverfixture.h"
 #include "excelexport.h"
+#include "loginrecord.h"
 #include "messageseam.h"
 #include "proxim.h"
 
@@ -84,11 +85,8 @@ protected:
         qv::SQLConnection c;
         c.params()[QStringLiteral("HostName")] = QStringLiteral("127.0.0.1");
         c.params()[QStringLiteral("Port")] = QString::number(server->port());
-        c.open();
-        TServerMethods1Client proxy(c.DBXConnection_());
         auto copy = std::make_unique<TSonucBilgisi>();
-        if (TSonucBilgisi *r = proxy.BuyukGetir(machine))
-            copy->Kopyala(*r);
+        ReadLoginRecord(c, machine, *copy);
         return copy;
     }
 

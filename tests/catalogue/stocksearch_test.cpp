@@ -7,6 +7,7 @@
 #include "dbgrid.h"
 #include "devserverfixture.h"
 #include "exitseam.h"
+#include "loginrecord.h"
 #include "messageseam.h"
 #include "proxim.h"
 #include "stoklistesi.h"
@@ -157,11 +158,8 @@ protected:
         qv::SQLConnection c;
         c.params()[QStringLiteral("HostName")] = QStringLiteral("127.0.0.1");
         c.params()[QStringLiteral("Port")] = QString::number(server->port());
-        c.open();
-        TServerMethods1Client proxy(c.DBXConnection_());
         auto copy = std::make_unique<TSonucBilgisi>();
-        if (TSonucBilgisi *r = proxy.BuyukGetir(QStringLiteral("DEMO-BAYI-0001")))
-            copy->Kopyala(*r);
+        ReadLoginRecord(c, QStringLiteral("DEMO-BAYI-0001"), *copy);
         return copy;
     }
 
