@@ -38,6 +38,53 @@ bool isOldExcel(const QByteArray &bytes)
         "\"Excel Çalışma Kitabı (.xlsx)\" ya da \"CSV\" olarak kaydedip yeniden deneyin."));
 }
 
+// Whether each entry of the archive's central directory, in its order, lies
+// within the bytes. QZipReader trusts the directory: a compressed size past
+// the end makes it inflate beyond the bytes it read, or (2 GB and more) grow
+// its output buffer without end. The walk is the reader's own.
+QList<bool> entriesWithinBytes(const QByteArray &b)
+{
+    const auto u16 = [&](qsizetype at) {
+        return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8;
+    };
+    const auto u32 = [&](qsizetype at) {
+        return u16(at) | u16(at + 2) << 16;
+    };
+    QList<bool> within;
+    // The end record, searched backwards over at most a comment's length.
+    qsizetype end = -1;
+    for (qsizetype i = 0; i <= 65535; ++i) {
+        const qsizetype at = b.size() - 22 - i;
+        if (at < 0)
+            break;
+        if (u32(at) == 0x06054b50) {
+            end = at;
+            break;
+        }
+    }
+    if (end < 0)
+        return within;
+    qsizetype at = u32(end + 16);
+    const quint32 entries = u16(end + 10);
+    for (quint32 n = 0; n < entries; ++n) {
+        if (at + 46 > b.size() || u32(at) != 0x02014b50)
+            break;
+        const qint64 compressed = u32(at + 20);
+        const qint64 local = u32(at + 42);
+        const qsizetype next = at + 46 + u16(at + 28) + u16(at + 30) + u16(at + 32);
+        if (next > b.size())
+            break;
+        bool ok = compressed < 0x7FFFFFFF && local + 30 <= b.size();
+        if (ok) {
+            const qint64 data = local + 30 + u16(local + 26) + u16(local + 28);
+            ok = data + compressed <= b.size();
+        }
+        within.append(ok);
+        at = next;
+    }
+    return within;
+}
+
 class Workbook
 {
 public:
@@ -47,35 +94,47 @@ public:
         , m_zip(&m_buffer) // reads the archive only when first asked
     {
         m_buffer.open(QIODevice::ReadOnly);
+        const QList<bool> within = entriesWithinBytes(m_bytes);
         const auto files = m_zip.fileInfoList();
-        for (const QZipReader::FileInfo &f : files)
-            if (f.isFile)
-                m_sizes.insert(f.filePath, f.size);
-        if (m_sizes.isEmpty())
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            const QZipReader::FileInfo &f = files.at(i);
+            // The reader gives the first of entries of one name.
+            if (f.isFile && !m_entries.contains(f.filePath))
+                m_entries.insert(f.filePath, {f.size, i < within.size() && within.at(i)});
+        }
+        if (m_entries.isEmpty())
             broken(QStringLiteral("zip arşivi okunamıyor (dosya eksik ya da hasarlı olabilir)."));
     }
 
-    bool has(const QString &part) const { return m_sizes.contains(part); }
+    bool has(const QString &part) const { return m_entries.contains(part); }
 
     QByteArray part(const QString &name) const
     {
-        const qint64 size = m_sizes.value(name);
+        const Entry entry = m_entries.value(name);
+        if (!entry.within)
+            broken(
+                QStringLiteral("%1 dosyanın dışını gösteriyor (dosya eksik olabilir).").arg(name));
         // The reader inflates to the size the archive states in one go.
-        if (size > MaxSheetFileSize)
+        if (entry.size > MaxSheetFileSize)
             throw Error(QStringLiteral("Çalışma kitabı çok büyük: %1 bölümü %2 MB'tan büyük.")
                             .arg(name)
                             .arg(MaxSheetFileSize / (1024 * 1024)));
         QByteArray data = m_zip.fileData(name);
-        if (data.isEmpty() && size > 0)
+        if (data.isEmpty() && entry.size > 0)
             broken(QStringLiteral("%1 açılamadı.").arg(name));
         return data;
     }
 
 private:
+    struct Entry
+    {
+        qint64 size = 0; // uncompressed, as the archive states it
+        bool within = false;
+    };
     QByteArray m_bytes;
     QBuffer m_buffer;
     QZipReader m_zip;
-    QHash<QString, qint64> m_sizes;
+    QHash<QString, Entry> m_entries;
 };
 
 void checkXml(const QXmlStreamReader &x, const QString &part)

@@ -295,8 +295,8 @@ TEST(Workbook, TheFirstSheetInTabOrderThroughTheRelationships)
                  "</Relationships>";
     };
     for (const QByteArray &target : {QByteArray("worksheets/liste.xml"),
-                                    QByteArray("/xl/worksheets/liste.xml"),
-                                    QByteArray("./worksheets/../worksheets/liste.xml")}) {
+                                     QByteArray("/xl/worksheets/liste.xml"),
+                                     QByteArray("./worksheets/../worksheets/liste.xml")}) {
         SCOPED_TRACE(target.toStdString());
         const QByteArray bytes = zip({
             {QStringLiteral("xl/workbook.xml"), workbook},
@@ -311,13 +311,14 @@ TEST(Workbook, TheFirstSheetInTabOrderThroughTheRelationships)
     }
 }
 
-// Sets the uncompressed size a zip's central directory states for every entry.
-QByteArray withStatedSize(QByteArray bytes, quint32 size)
+// Sets a field of every entry in a zip's central directory: the compressed
+// size (20) or the uncompressed one (24).
+QByteArray withDirectoryField(QByteArray bytes, int field, quint32 value)
 {
     for (qsizetype at = bytes.indexOf("PK\x01\x02"); at >= 0;
          at = bytes.indexOf("PK\x01\x02", at + 4)) {
         for (int i = 0; i < 4; ++i)
-            bytes[at + 24 + i] = char((size >> (8 * i)) & 0xFF);
+            bytes[at + field + i] = char((value >> (8 * i)) & 0xFF);
     }
     return bytes;
 }
@@ -384,8 +385,13 @@ TEST(Workbook, BrokenInputIsATurkishErrorNeverACrash)
         {"cell outside a row", bareWorkbook("<c><v>1</v></c>"), corrupt},
         {"garbled compressed data", garbled, corrupt},
         {"a part stated larger than allowed",
-         withStatedSize(bareWorkbook("<row><c><v>1</v></c></row>"), 0x7FFFFFFF),
+         withDirectoryField(bareWorkbook("<row><c><v>1</v></c></row>"), 24, 0x7FFFFFFF),
          QStringLiteral("Çalışma kitabı çok büyük")},
+        // Found by fuzz_workbook: Qt's reader grew its buffer without end.
+        {"compressed data stated 2 GB long", withDirectoryField(good, 20, 0x83000000), corrupt},
+        {"compressed data stated past the end",
+         withDirectoryField(good, 20, quint32(good.size())),
+         corrupt},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
