@@ -16,7 +16,7 @@ SECONDS_EACH=${1:-30}
 if (($#)); then shift; fi
 BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz}
 TARGETS=(fuzz_http_reply fuzz_rpc_request fuzz_wire_json fuzz_records
-         fuzz_table_dataset fuzz_hex_bytes fuzz_simple_html)
+         fuzz_table_dataset fuzz_hex_bytes fuzz_simple_html fuzz_workbook)
 if (($#)); then TARGETS=("$@"); fi
 
 GEN=()
@@ -39,6 +39,7 @@ fuzz_one() {
     fuzz_http_reply | fuzz_rpc_request) dict=(-dict=tests/fuzz/http.dict) ;;
     fuzz_wire_json | fuzz_records | fuzz_table_dataset) dict=(-dict=tests/fuzz/json.dict) ;;
     fuzz_simple_html) dict=(-dict=tests/fuzz/html.dict) ;;
+    fuzz_workbook) dict=(-dict=tests/fuzz/xlsx.dict) ;;
   esac
   # The first directory receives new inputs; the seeds in the tree are only read.
   if "$BUILD_DIR/fuzz/$t" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
