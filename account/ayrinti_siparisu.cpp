@@ -132,12 +132,21 @@ Tayrinti_siparis::Tayrinti_siparis(QWidget *parent)
     Button1->setObjectName(QStringLiteral("Button1"));
     Button2 = new QPushButton(QStringLiteral("Excel Kaydet"), Panel1);
     Button2->setObjectName(QStringLiteral("Button2"));
+    // Shown only where the window can hand the order to the quick order.
+    Button3 = new QPushButton(QStringLiteral("Tekrar Sipariş"), Panel1);
+    Button3->setObjectName(QStringLiteral("Button3"));
+    Button3->setVisible(false);
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);
+    buttons->addWidget(Button3);
     buttons->addStretch(1);
     row->addLayout(buttons);
     connect(Button1, &QPushButton::clicked, this, &Tayrinti_siparis::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &Tayrinti_siparis::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, [this] {
+        reorderChosen = true;
+        close();
+    });
 
     DefineColumns();
     SetupOrderLineGrid(*cxGrid2);
@@ -245,9 +254,14 @@ bool LoadOrderFooter(qv::SQLConnection &bagc, TSiparisDipAyrinti &asagi, int IDN
     return true;
 }
 
-bool OpenOrderDetail(QWidget *owner, qv::SQLConnection &bagc, const TSonucBilgisi &sbilgi, int IDNO)
+bool OpenOrderDetail(QWidget *owner,
+                     qv::SQLConnection &bagc,
+                     const TSonucBilgisi &sbilgi,
+                     int IDNO,
+                     const std::function<void(int IDNO)> &reorder)
 {
     auto window = std::make_unique<Tayrinti_siparis>(owner);
+    window->Button3->setVisible(bool(reorder));
     try {
         LoadOrderLines(bagc, sbilgi, *window->sepet, IDNO);
         LoadOrderFooter(bagc, *window->asagi, IDNO);
@@ -257,5 +271,9 @@ bool OpenOrderDetail(QWidget *owner, qv::SQLConnection &bagc, const TSonucBilgis
         return false;
     }
     window->exec();
+    const bool again = window->reorderChosen;
+    window.reset();
+    if (again && reorder)
+        reorder(IDNO);
     return true;
 }

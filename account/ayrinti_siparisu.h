@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -64,6 +65,8 @@ public:
     QLabel *geneltoplaml;
     QPushButton *Button1;
     QPushButton *Button2;
+    QPushButton *Button3; // "Tekrar Sipariş"
+    bool reorderChosen = false;
 
 private:
     void DefineColumns();
@@ -81,7 +84,9 @@ bool LoadOrderFooter(qv::SQLConnection &bagc, TSiparisDipAyrinti &asagi, int IDN
 // "Siparişi İncele": creates the detail window of the order IDNO over owner,
 // fills it, shows it modally and frees it. A failure goes to the default
 // error box and the window is not shown; returns whether it was shown.
+// With reorder, "Tekrar Sipariş" closes the window and hands the order on.
 bool OpenOrderDetail(QWidget *owner,
                      qv::SQLConnection &bagc,
                      const TSonucBilgisi &sbilgi,
-                     int IDNO);
+                     int IDNO,
+                     const std::function<void(int IDNO)> &reorder = {});

@@ -176,6 +176,10 @@ TOncekiSiparislerSayfasi::TOncekiSiparislerSayfasi(IPageHost &host,
         = menuItem(poponceki, "SipariBakiyeleriniz1", QStringLiteral("Sipariş Bakiyeleriniz"));
     menuItem(poponceki, "N7", QStringLiteral("-"));
     T1 = menuItem(poponceki, "T1", QStringLiteral("Tüm Siparişler"));
+    TekrarSiparis1 = menuItem(poponceki, "TekrarSiparis1", QStringLiteral("Tekrar Sipariş"));
+    TekrarSiparis1->setVisible(false);
+    connect(
+        TekrarSiparis1, &QAction::triggered, this, &TOncekiSiparislerSayfasi::TekrarSiparis1Click);
     connect(S1, &QAction::triggered, this, &TOncekiSiparislerSayfasi::S1Click);
     connect(SipariBakiyeleriniz1,
             &QAction::triggered,
@@ -228,13 +232,32 @@ bool TOncekiSiparislerSayfasi::previousOrdersLoading() const
     return m_load && m_load->running();
 }
 
-void TOncekiSiparislerSayfasi::S1Click()
+int TOncekiSiparislerSayfasi::FocusedOrder() const
 {
     const int row = cxGrid3->focusedRow();
     if (row < 0 || !cxGrid3->attached())
+        return 0;
+    return ONCEKILER->value(std::size_t(row), ONCEKILER->fieldIndex(u"IDNO")).toInt();
+}
+
+void TOncekiSiparislerSayfasi::S1Click()
+{
+    const int IDNO = FocusedOrder();
+    if (!IDNO)
         return;
-    const int IDNO = ONCEKILER->value(std::size_t(row), ONCEKILER->fieldIndex(u"IDNO")).toInt();
-    OpenOrderDetail(window(), m_host.mainConnection(), *m_host.loginRecord(), IDNO);
+    OpenOrderDetail(window(), m_host.mainConnection(), *m_host.loginRecord(), IDNO, m_reorder);
+}
+
+void TOncekiSiparislerSayfasi::TekrarSiparis1Click()
+{
+    if (const int IDNO = FocusedOrder(); IDNO && m_reorder)
+        m_reorder(IDNO);
+}
+
+void TOncekiSiparislerSayfasi::setReorder(std::function<void(int IDNO)> reorder)
+{
+    m_reorder = std::move(reorder);
+    TekrarSiparis1->setVisible(bool(m_reorder));
 }
 
 void TOncekiSiparislerSayfasi::cxGridDBTableView2DblClick()

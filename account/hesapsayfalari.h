@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -43,6 +44,10 @@ public:
     void cxGridDBTableView2DblClick();
     void SipariBakiyeleriniz1Click();
     void T1Click(); // "Tüm Siparişler": every stock item
+    // "Tekrar Sipariş": the focused order to the quick order.
+    void TekrarSiparis1Click();
+    // Where an order goes to be ordered again; null hides the choice.
+    void setReorder(std::function<void(int IDNO)> reorder);
     // On a pool thread. layout: the page's columns of earlier loads (empty:
     // take the server's).
     static ListLoadResult LoadPreviousOrders(qv::SQLConnection &connection,
@@ -56,11 +61,15 @@ public:
     QAction *S1;
     QAction *SipariBakiyeleriniz1;
     QAction *T1;
+    QAction *TekrarSiparis1;
 
 private:
+    int FocusedOrder() const; // 0 when none
+
     IPageHost &m_host;
     QWidget *m_busyIndicator;
     PageLoad *m_load = nullptr; // a child of this page
+    std::function<void(int IDNO)> m_reorder;
 };
 
 // "Cari Ekstre": the account statement with its running balance, fetched on

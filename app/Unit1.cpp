@@ -18,6 +18,7 @@
 #include "messagedialog.h"
 #include "messageseam.h"
 #include "proxim.h"
+#include "quickorderpage.h"
 #include "sharedsettings.h"
 #include "statuspictures.h"
 #include "stoklistesi.h"
@@ -383,6 +384,7 @@ void TForm1::BuildPages()
     sPageControl1->tabBar()->setAccessibleName(QStringLiteral("Sayfalar"));
 
     BuildCataloguePages();
+    m_quickOrderPage = new QuickOrderPage(*this, nullptr);
 
     struct Page
     {
@@ -395,6 +397,7 @@ void TForm1::BuildPages()
     const Page pages[] = {
         {&sstoklistesi, "sstoklistesi", QStringLiteral("Stok Listesi"), 0, m_stockPage},
         {&ssepet, "ssepet", QStringLiteral("Sepet"), 8},
+        {&shizlisiparis, "shizlisiparis", QStringLiteral("Hızlı Sipariş"), 2, m_quickOrderPage},
         {&sonceki, "sonceki", QStringLiteral("Önceki Siparişler"), 3},
         {&sccariekstre, "sccariekstre", QStringLiteral("Cari Ekstre"), 1},
         {&syeniler, "syeniler", QStringLiteral("Yeni Stoklar"), 10, m_newItemsPage},
@@ -415,9 +418,13 @@ void TForm1::BuildPages()
         w->setFont(font()); // the page contents keep the window's font, not the tabs'
         const int tab = sPageControl1->addTab(w, QIcon(TabIcon(p.icon)), p.caption);
         *p.member = w;
-        // Ctrl+1 ... Ctrl+9: the tabs in their order. The caption carries a
-        // count, so the hint names the page by its plain name.
-        const QKeySequence key(QKeyCombination(Qt::ControlModifier, Qt::Key(Qt::Key_1 + tab)));
+        // Ctrl+1 ... Ctrl+9 and Ctrl+0: the tabs in their order, as the keys
+        // lie on the keyboard. The caption carries a count, so the hint names
+        // the page by its plain name.
+        if (tab > 9)
+            continue;
+        const QKeySequence key(
+            QKeyCombination(Qt::ControlModifier, Qt::Key(tab == 9 ? Qt::Key_0 : Qt::Key_1 + tab)));
         sPageControl1->setTabToolTip(
             tab, p.caption + QStringLiteral(" (") + key.toString(QKeySequence::NativeText) + u')');
         auto *shortcut = new QShortcut(key, this);
@@ -426,7 +433,12 @@ void TForm1::BuildPages()
             if (!sPageControl1->isTabVisible(at) || !sPageControl1->isTabEnabled(at))
                 return;
             sPageControl1->setCurrentIndex(at);
-            // Into the page: on its list, else on its first control.
+            // Into the page: where it says, else on its list, else on its
+            // first control.
+            if (QWidget *proxy = w->focusProxy()) {
+                proxy->setFocus(Qt::ShortcutFocusReason);
+                return;
+            }
             const auto *list = w->findChild<qv::DBGrid *>();
             if (list && list->view()->isVisible()) {
                 if (list->view()->isEnabled())
@@ -456,6 +468,7 @@ void TForm1::BuildPages()
     ConnectSearchBox();
     BuildBasketPage();
     BuildAccountPages();
+    ConnectQuickOrderPage();
 
     // A screen reader names each list by its page.
     const std::pair<qv::DBGrid *, const char *> lists[] = {

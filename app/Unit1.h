@@ -47,6 +47,7 @@ class TCariEkstreSayfasi;
 class TOncekiSiparislerSayfasi;
 class TSanalPosSayfasi;
 class TSepetSayfasi;
+class QuickOrderPage;
 class TSonucBilgisi;
 class TTanitimlar;
 class Tbakiyesiparisler;
@@ -317,6 +318,7 @@ public:
     QTabWidget *sPageControl1;
     QWidget *sstoklistesi;
     QWidget *ssepet;
+    QWidget *shizlisiparis; // the quick-order page itself
     QWidget *sonceki;
     QWidget *sccariekstre;
     QWidget *syeniler;
@@ -406,6 +408,8 @@ private:
     void BuildCataloguePages();
     void ConnectSearchBox();
     void BuildBasketPage();
+    // The quick order's ties to the basket and the previous orders.
+    void ConnectQuickOrderPage();
     void BuildAccountPages();
     void StartStockSearch();
     void PageShown(int index);
@@ -420,6 +424,7 @@ private:
     TListeSayfasi *m_newItemsPage = nullptr;    // syeniler
     TListeSayfasi *m_campaignPage = nullptr;    // skampanyali
     TSepetSayfasi *m_basketPage = nullptr;
+    QuickOrderPage *m_quickOrderPage = nullptr;
     TOncekiSiparislerSayfasi *m_previousOrdersPage = nullptr;
     TCariEkstreSayfasi *m_statementPage = nullptr;
     TBakiyelerSayfasi *m_balancesPage = nullptr;

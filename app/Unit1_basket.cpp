@@ -4,10 +4,13 @@
 #include "Unit1.h"
 
 #include "animatedpicture.h"
+#include "hesapsayfalari.h"
+#include "quickorderpage.h"
 #include "sepetsayfasi.h"
 #include "uppercaseedit.h"
 
 #include <QLayout>
+#include <QTabWidget>
 
 void TForm1::BuildBasketPage()
 {
@@ -43,6 +46,19 @@ void TForm1::BuildBasketPage()
             araedit->selectAll();
             araedit->setFocus();
         }
+    });
+}
+
+void TForm1::ConnectQuickOrderPage()
+{
+    QuickOrderPage &q = *m_quickOrderPage;
+    q.reloadBasket = [this] {
+        m_basketPage->ssepetShow();
+    };
+    m_previousOrdersPage->setReorder([this](int IDNO) {
+        sPageControl1->setCurrentWidget(shizlisiparis);
+        m_quickOrderPage->Reorder(IDNO);
+        m_quickOrderPage->setFocus(Qt::OtherFocusReason);
     });
 }
 

@@ -11,8 +11,8 @@ inline constexpr int MaxQuickOrderQuantity = 10000;
 
 struct QuickOrderEntry
 {
-    QString code;      // the part number as written
-    int quantity = 1;  // a whole number; see quantityText
+    QString code;     // the part number as written
+    int quantity = 1; // a whole number; see quantityText
     // The quantity as written when it is not a whole number within the
     // limits above (quantity is then 0); empty otherwise.
     QString quantityText;

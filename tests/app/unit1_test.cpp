@@ -190,6 +190,7 @@ TEST_F(MainWindow, TabsInOrder)
     const std::pair<const char *, QString> expected[] = {
         {"sstoklistesi", QStringLiteral("Stok Listesi")},
         {"ssepet", QStringLiteral("Sepet")},
+        {"shizlisiparis", QStringLiteral("Hızlı Sipariş")},
         {"sonceki", QStringLiteral("Önceki Siparişler")},
         {"sccariekstre", QStringLiteral("Cari Ekstre")},
         {"syeniler", QStringLiteral("Yeni Stoklar")},

@@ -294,6 +294,7 @@ TEST_F(Accessibility, TabsAndTheSearchBoxHaveKeysShownInTheirHints)
 {
     const char *const names[] = {"Stok Listesi",
                                  "Sepet",
+                                 "Hızlı Sipariş",
                                  "Önceki Siparişler",
                                  "Cari Ekstre",
                                  "Yeni Stoklar",
@@ -308,9 +309,11 @@ TEST_F(Accessibility, TabsAndTheSearchBoxHaveKeysShownInTheirHints)
     for (int i = int(std::size(names)) - 2; i >= 0; --i) { // the bank's page aside
         SCOPED_TRACE(names[i]);
         EXPECT_EQ(tabs.tabToolTip(i),
-                  QString::fromUtf8(names[i]) + QStringLiteral(" (Ctrl+%1)").arg(i + 1));
+                  QString::fromUtf8(names[i]) + QStringLiteral(" (Ctrl+%1)").arg((i + 1) % 10));
         tabs.setFocus();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key(Qt::Key_1 + i), Qt::ControlModifier);
+        QTest::keyClick(QApplication::focusWidget(),
+                        Qt::Key(i == 9 ? Qt::Key_0 : Qt::Key_1 + i),
+                        Qt::ControlModifier);
         EXPECT_EQ(tabs.currentIndex(), i);
         ASSERT_TRUE(w->idle());
         EXPECT_TRUE(qvtest::waitUntil([&] {
@@ -318,7 +321,7 @@ TEST_F(Accessibility, TabsAndTheSearchBoxHaveKeysShownInTheirHints)
                    && !form().announcementsLoading();
         }));
     }
-    EXPECT_EQ(tabs.tabToolTip(8), QStringLiteral("Sanal Pos (Ctrl+9)"));
+    EXPECT_EQ(tabs.tabToolTip(9), QStringLiteral("Sanal Pos (Ctrl+0)"));
     EXPECT_EQ(form().araedit->toolTip(), QStringLiteral("Stok Ara (Ctrl+F, F3)"));
     for (const auto &[key, mods] :
          {std::pair{Qt::Key_F3, Qt::NoModifier}, std::pair{Qt::Key_F, Qt::ControlModifier}}) {

@@ -213,7 +213,7 @@ TEST(KeyboardJourney, SearchAddMarkExportSendAndReadTheOrdersWithKeysOnly)
               1);
     ASSERT_TRUE(activate(form));
 
-    // The previous orders: Ctrl+3, Enter opens the order, Escape closes it.
+    // The previous orders: Ctrl+4, Enter opens the order, Escape closes it.
     // The order's window runs modal on its own, the invoice's through the
     // window's seam; both are closed by the key.
     QStringList opened;
@@ -233,7 +233,7 @@ TEST(KeyboardJourney, SearchAddMarkExportSendAndReadTheOrdersWithKeysOnly)
             closeByEscape(*d);
     });
     modal.start(20);
-    press(Qt::Key_3, Qt::ControlModifier);
+    press(Qt::Key_4, Qt::ControlModifier);
     settle();
     ASSERT_GT(form.ONCEKILER->recordCount(), 0u);
     ASSERT_TRUE(within(form.cxGrid3->view())) << where();
@@ -241,8 +241,8 @@ TEST(KeyboardJourney, SearchAddMarkExportSendAndReadTheOrdersWithKeysOnly)
     press(Qt::Key_Return);
     ASSERT_TRUE(activate(form));
 
-    // The statement: Ctrl+4, down to an invoice, Enter opens it.
-    press(Qt::Key_4, Qt::ControlModifier);
+    // The statement: Ctrl+5, down to an invoice, Enter opens it.
+    press(Qt::Key_5, Qt::ControlModifier);
     settle();
     ASSERT_TRUE(within(form.cxGrid5->view())) << where();
     qv::Dataset &e = *form.EKSTRE;
