@@ -338,7 +338,7 @@ QuickOrderPage::QuickOrderPage(IPageHost &host, QWidget *tab)
     , m_model(new QuickOrderModel(this))
     , m_alive(std::make_shared<int>(0))
 {
-    setObjectName(QStringLiteral("hizlisiparis"));
+    setObjectName(QStringLiteral("shizlisiparis"));
     BuildPage();
     connect(m_model, &QuickOrderModel::codeEdited, this, &QuickOrderPage::OnCodeEdited);
     connect(m_model, &QuickOrderModel::quantityEdited, this, &QuickOrderPage::OnQuantityEdited);

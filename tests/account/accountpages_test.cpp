@@ -124,7 +124,8 @@ TEST_F(AccountPages, TheFocusedOrderOpensItsDetailAndAnEmptyListNothing)
                            QStringLiteral("-"),
                            QStringLiteral("Sipariş Bakiyeleriniz"),
                            QStringLiteral("-"),
-                           QStringLiteral("Tüm Siparişler")}));
+                           QStringLiteral("Tüm Siparişler"),
+                           QStringLiteral("Tekrar Sipariş")}));
 }
 
 TEST_F(AccountPages, StatementCarriesTheRunningBalanceAndItsSums)
