@@ -159,13 +159,14 @@ bool SavedListsDialog::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void SavedListsDialog::refresh(qint64 select)
+void SavedListsDialog::refresh(qint64 select, Errors errors)
 {
     try {
         m_lists = m_store.lists(m_owner);
     } catch (const std::exception &e) {
         m_lists.clear();
-        showError(e);
+        if (errors == Errors::Show)
+            showError(e);
     }
     const QSignalBlocker block(m_table);
     m_table->setRowCount(0);
@@ -252,7 +253,7 @@ void SavedListsDialog::saveLines(const std::function<QList<SavedListLine>()> &so
         refresh(id);
     } catch (const std::exception &e) {
         showError(e);
-        refresh(selectedId());
+        refresh(selectedId(), Errors::Quiet);
     }
 }
 
@@ -265,7 +266,7 @@ void SavedListsDialog::openSelected()
         m_chosen = m_store.load(id);
     } catch (const std::exception &e) {
         showError(e);
-        refresh();
+        refresh(0, Errors::Quiet);
         return;
     }
     accept();
@@ -281,6 +282,8 @@ void SavedListsDialog::renameSelected()
     } catch (const std::exception &e) {
         showError(e);
         m_name->setFocus();
+        refresh(id, Errors::Quiet);
+        return;
     }
     refresh(id);
 }
@@ -296,6 +299,8 @@ void SavedListsDialog::removeSelected()
         m_store.remove(id);
     } catch (const std::exception &e) {
         showError(e);
+        refresh(id, Errors::Quiet);
+        return;
     }
     m_name->clear();
     refresh();

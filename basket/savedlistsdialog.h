@@ -44,8 +44,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Reads the lists again and selects the one with this id, if any.
-    void refresh(qint64 select = 0);
+    // Reads the lists again and selects the one with this id, if any. After
+    // an error already shown, a second one about the same file is not.
+    enum class Errors { Show, Quiet };
+    void refresh(qint64 select = 0, Errors errors = Errors::Show);
     void updateButtons();
     qint64 selectedId() const;
     QString selectedName() const;

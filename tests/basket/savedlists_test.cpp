@@ -707,7 +707,7 @@ TEST_F(SavedListsDialogTest, StoreErrorsAreShownAndTheDialogStaysUsable)
     qv::MessageSeam::setAutoAnswer(qv::mrOk);
     d.nameEdit()->setText(QStringLiteral("Liste"));
     d.savePageButton()->click();
-    ASSERT_FALSE(messages().isEmpty());
+    ASSERT_EQ(messages().size(), 1); // one error for one click
     EXPECT_TRUE(
         messages().first().contains(QStringLiteral("bozuk ya da bir veritabanı dosyası değil")));
     EXPECT_TRUE(d.isVisible());
