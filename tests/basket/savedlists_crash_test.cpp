@@ -162,7 +162,7 @@ TEST(SavedListsCrash, AKilledSaveLeavesTheOldOrTheNewVersionWhole)
                                + ::testing::UnitTest::GetInstance()->current_test_suite()->name()
                                + '.'
                                + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    int killedMidSave = 0, newerKept = 0;
+    int killedMidSave = 0;
     for (std::size_t round = 0; round < std::size(shares); ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round << ", share " << shares[round]);
         const QString marksPath = dir.filePath(QStringLiteral("marks-%1.txt").arg(round));
@@ -179,13 +179,8 @@ TEST(SavedListsCrash, AKilledSaveLeavesTheOldOrTheNewVersionWhole)
                 << "the child finished no save";
             ASSERT_TRUE(child.running()) << "the child ended";
         }
-        const int before = int(marks(marksPath).size());
-        ASSERT_TRUE(waitFor(
-            [&] {
-                return (QFile::exists(journal) && int(marks(marksPath).size()) == before)
-                       || !child.running();
-            },
-            120000))
+        // The journal is there from a save's first change to its end.
+        ASSERT_TRUE(waitFor([&] { return QFile::exists(journal) || !child.running(); }, 120000))
             << "no save began";
         ASSERT_TRUE(child.running()) << "the child ended";
         if (shares[round] > 0) {
@@ -212,12 +207,9 @@ TEST(SavedListsCrash, AKilledSaveLeavesTheOldOrTheNewVersionWhole)
         EXPECT_TRUE(version == noted || version == next)
             << "version " << version << ", last noted " << noted;
         EXPECT_EQ(integrityOf(path), QStringLiteral("ok"));
-        if (version != current)
-            ++newerKept;
         current = version;
     }
     ::testing::Test::RecordProperty("killedMidSave", killedMidSave);
-    ::testing::Test::RecordProperty("newerKept", newerKept);
     // The kills fell into saves, not between them.
     EXPECT_GE(killedMidSave, int(std::size(shares)) / 2);
 }
