@@ -54,7 +54,8 @@ public:
 
     // The owner's lists, by name in Turkish alphabetical order.
     QList<SavedListInfo> lists(const SavedListOwner &owner);
-    // Saves the lines under the name (trimmed): a new list, or the lines of
+    // Saves the lines under the name (spaces trimmed and runs of spaces made
+    // one): a new list, or the lines of
     // the owner's list of that name replaced. Returns the list's id.
     qint64 save(const SavedListOwner &owner,
                 const QString &name,
@@ -69,7 +70,8 @@ public:
     QString exportXlsx(qint64 id, const QString &path);
 
 private:
-    // The open connection with its tables; throws SqlFailure or qv::Error.
+    // The open connection with its tables made; throws qv::Error, or the SQL
+    // failure that the public call turns into the user's text.
     QSqlDatabase database();
 
     QString m_path;
