@@ -54,9 +54,9 @@ public:
 
     // The owner's lists, by name in Turkish alphabetical order.
     QList<SavedListInfo> lists(const SavedListOwner &owner);
-    // Saves the lines under the name (spaces trimmed and runs of spaces made
-    // one): a new list, or the lines of
-    // the owner's list of that name replaced. Returns the list's id.
+    // Saves the lines under the name (spaces trimmed, runs of them made
+    // one): a new list, or the lines of the owner's list of that name
+    // replaced. Returns the list's id.
     qint64 save(const SavedListOwner &owner,
                 const QString &name,
                 const QList<SavedListLine> &lines);
