@@ -20,6 +20,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <deque>
@@ -502,11 +503,15 @@ QString ExcelNumberFormat(const QString &displayFormat)
     return sections.join(QLatin1Char(';'));
 }
 
-QString ExportGridToExcelFile(const DBGrid &grid, const QString &fileName)
+namespace {
+
+// Runs write on a new file beside the target and puts it in the target's
+// place only once it is whole, so a failed export leaves an existing file as
+// it was. A plain new file gets the user's usual permissions.
+QString writeBesideTarget(const QString &fileName,
+                          const std::function<void(const QString &)> &write)
 {
     const QString target = QFileInfo(ExcelFileName(fileName)).absoluteFilePath();
-    // Written beside the target first, so a failed export leaves an existing
-    // file as it was. A plain new file gets the user's usual permissions.
     QFile part;
     for (int attempt = 0;; ++attempt) {
         part.setFileName(QStringLiteral("%1.%2.part")
@@ -520,7 +525,7 @@ QString ExportGridToExcelFile(const DBGrid &grid, const QString &fileName)
     part.close();
     const QString partPath = part.fileName();
     try {
-        writeWorkbook(grid, partPath);
+        write(partPath);
         if (QFile::exists(target) && !QFile::remove(target))
             throw Error(writeError(target, QFile(target).errorString()));
         if (!part.rename(target))
@@ -530,6 +535,86 @@ QString ExportGridToExcelFile(const DBGrid &grid, const QString &fileName)
         throw;
     }
     return target;
+}
+
+} // namespace
+
+QString ExportGridToExcelFile(const DBGrid &grid, const QString &fileName)
+{
+    return writeBesideTarget(fileName, [&grid](const QString &part) { writeWorkbook(grid, part); });
+}
+
+QString ExportTableToExcelFile(const QStringList &captions,
+                               const QList<QVariantList> &rows,
+                               const QString &fileName)
+{
+    if (std::size_t(rows.size()) + 1 > kMaxRows)
+        throw Error(writeError(fileName, QStringLiteral("Satır sayısı Excel sınırını aşıyor.")));
+    return writeBesideTarget(fileName, [&](const QString &path) {
+        const CNumericScope cLocale;
+        const QByteArray encoded = QFile::encodeName(path);
+        lxw_workbook_options options = {};
+        options.constant_memory = LXW_TRUE;
+        lxw_workbook *book = workbook_new_opt(encoded.constData(), &options);
+        if (!book)
+            throw Error(writeError(path, QStringLiteral("Çalışma kitabı oluşturulamadı.")));
+        try {
+            lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+            lxw_format *caption = workbook_add_format(book);
+            format_set_bold(caption);
+            // Columns as wide as their longest text, within reason.
+            std::vector<qsizetype> widths;
+            for (const QString &c : captions)
+                widths.push_back(c.size());
+            for (const QVariantList &row : rows)
+                for (qsizetype i = 0; i < row.size() && i < qsizetype(widths.size()); ++i)
+                    widths[std::size_t(i)]
+                        = std::max(widths[std::size_t(i)], row[i].toString().size());
+            for (qsizetype i = 0; i < captions.size(); ++i) {
+                const auto col = lxw_col_t(i);
+                check(worksheet_set_column(
+                    sheet,
+                    col,
+                    col,
+                    double(std::clamp<qsizetype>(widths[std::size_t(i)], 8, 60) + 2),
+                    nullptr));
+                check(worksheet_write_string(
+                    sheet, 0, col, captions[i].toUtf8().constData(), caption));
+            }
+            worksheet_freeze_panes(sheet, 1, 0);
+            for (qsizetype r = 0; r < rows.size(); ++r) {
+                const auto row = lxw_row_t(r + 1);
+                for (qsizetype i = 0; i < rows[r].size(); ++i) {
+                    const QVariant &v = rows[r][i];
+                    const auto col = lxw_col_t(i);
+                    if (v.isNull())
+                        continue;
+                    switch (v.typeId()) {
+                    case QMetaType::Int:
+                    case QMetaType::UInt:
+                    case QMetaType::LongLong:
+                    case QMetaType::ULongLong:
+                    case QMetaType::Double:
+                        check(worksheet_write_number(sheet, row, col, v.toDouble(), nullptr));
+                        break;
+                    default:
+                        check(worksheet_write_string(
+                            sheet,
+                            row,
+                            col,
+                            v.toString().left(kMaxCellText).toUtf8().constData(),
+                            nullptr));
+                    }
+                }
+            }
+        } catch (...) {
+            workbook_close(book);
+            throw;
+        }
+        const lxw_error closed = workbook_close(book);
+        if (closed != LXW_NO_ERROR)
+            throw Error(writeError(path, QString::fromUtf8(lxw_strerror(closed))));
+    });
 }
 
 QString ExportGridToExcel(const DBGrid &grid, QWidget *parent)

@@ -2,6 +2,8 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 #include <functional>
 
@@ -18,6 +20,14 @@ class DBGrid;
 // written. Returns the path actually written (its extension follows the
 // workbook format).
 QString ExportGridToExcelFile(const DBGrid &grid, const QString &fileName);
+
+// A plain sheet: the captions in bold on the first row, then the rows; a
+// cell is a number when its value is an integer or a floating-point number,
+// text otherwise, and empty when null. Written like ExportGridToExcelFile
+// (beside the target first); returns the path written, throws qv::Error.
+QString ExportTableToExcelFile(const QStringList &captions,
+                               const QList<QVariantList> &rows,
+                               const QString &fileName);
 
 // "Excel Kaydet": asks for a file name with the filter "Excel|*.xls*" and
 // writes it; errors are shown in the default error box, success in a message
