@@ -4,13 +4,17 @@
 #include "Unit1.h"
 
 #include "animatedpicture.h"
+#include "dataset.h"
 #include "hesapsayfalari.h"
 #include "quickorderpage.h"
+#include "savedlists.h"
 #include "sepetsayfasi.h"
 #include "uppercaseedit.h"
 
 #include <QLayout>
+
 #include <QTabWidget>
+#include <cmath>
 
 void TForm1::BuildBasketPage()
 {

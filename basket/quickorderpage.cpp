@@ -10,6 +10,8 @@
 #include "pagehost.h"
 #include "proxim.h"
 #include "quickorderinput.h"
+#include "savedlists.h"
+#include "savedlistsdialog.h"
 #include "sheets.h"
 #include "statuspictures.h"
 #include "uithread.h"
@@ -1215,7 +1217,36 @@ void QuickOrderPage::Reorder(std::int32_t orderNo)
 
 // --- saved lists ---
 
-void QuickOrderPage::OpenSavedLists() {}
+void QuickOrderPage::OpenSavedLists()
+{
+    const TSonucBilgisi *login = m_host.loginRecord();
+    if (!login)
+        return;
+    // The lists belong to the user on this account; a user without a mail
+    // address is known by the computer it registered.
+    const QString user = login->Kullanicimail().trimmed().isEmpty()
+                             ? login->BILGISAYARID()
+                             : login->Kullanicimail().trimmed().toLower();
+    SavedLists store;
+    SavedListsDialog dialog(store, user, login->CARINO(), window());
+    dialog.pageLines = [this] {
+        QList<SavedListLine> lines;
+        for (const QuickOrderLine &l : m_model->lines()) {
+            if (!l.quantityText.isEmpty())
+                continue;
+            lines.append(
+                {l.code, l.quantity, l.state == QuickLineState::Found ? l.item.adi : QString()});
+        }
+        return lines;
+    };
+    dialog.basketLines = basketLines;
+    if (m_host.execModal(dialog) != QDialog::Accepted)
+        return;
+    QList<QuickOrderEntry> entries;
+    for (const SavedListLine &l : dialog.chosenLines())
+        entries.append({l.code, l.quantity, {}, 0});
+    AddEntries(entries);
+}
 
 // --- the state shown ---
 

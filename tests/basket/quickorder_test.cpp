@@ -7,14 +7,18 @@
 #include "hesapsayfalari.h"
 #include "messageseam.h"
 #include "quickorderpage.h"
+#include "savedlistsdialog.h"
+#include "testmachine.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -503,6 +507,44 @@ TEST_F(QuickOrder, OrderDetailOffersTheOrderAgain)
     EXPECT_TRUE(offered);
     EXPECT_EQ(form().sPageControl1->currentWidget(), form().shizlisiparis);
     ASSERT_TRUE(qvtest::waitUntil([&] { return page->model()->lineCount() > 0 && !page->busy(); }));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(QuickOrder, SavedListsKeepThePagesLinesAndBringThemBack)
+{
+    QTemporaryDir home;
+    qvtest::MachineWithFoldersIn machine(home.path());
+    page->AddEntries(
+        {{stockText(80, "BARKOD"), 3, {}, 0}, {QStringLiteral("QZ-NOPE-2"), 1, {}, 0}});
+    ASSERT_TRUE(idle());
+    int shown = 0;
+    form().execDialog = [&](QDialog &d) {
+        auto &lists = dynamic_cast<SavedListsDialog &>(d);
+        ++shown;
+        if (shown == 1) {
+            lists.nameEdit()->setText(QStringLiteral("Haftalık"));
+            lists.savePageButton()->click();
+            lists.closeButton()->click();
+        } else {
+            ASSERT_EQ(lists.table()->model()->rowCount(), 1);
+            lists.table()->selectRow(0);
+            lists.openButton()->click();
+        }
+    };
+    page->btnListelerim->click();
+    page->ClearLines();
+    page->btnListelerim->click();
+    form().execDialog = nullptr;
+    ASSERT_EQ(shown, 2);
+    ASSERT_TRUE(idle());
+    ASSERT_EQ(page->model()->lineCount(), 2);
+    EXPECT_EQ(line(0).item.stokno, 80);
+    EXPECT_EQ(line(0).quantity, 3);
+    EXPECT_EQ(line(1).code, QStringLiteral("QZ-NOPE-2"));
+    EXPECT_EQ(line(1).state, QuickLineState::NotFound);
 }
 
 } // namespace
