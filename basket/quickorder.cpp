@@ -295,7 +295,8 @@ QVariant QuickOrderModel::headerData(int section, Qt::Orientation orientation, i
 {
     if (orientation == Qt::Vertical) {
         if (role == Qt::DisplayRole)
-            return section < int(m_lines.size()) ? QVariant(section + 1) : QVariant(u'*');
+            return section < int(m_lines.size()) ? QVariant(section + 1)
+                                                 : QVariant(QStringLiteral("*"));
         return {};
     }
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)

@@ -208,6 +208,7 @@ public:
     {}
 
     QuickOrderModel *lines() const { return m_page->model(); }
+    bool editing() const { return state() == EditingState; }
 
     // The next line's part number.
     void goToNewLine(bool startEditing)
@@ -225,6 +226,16 @@ public:
     }
 
 protected:
+    // Coming to the page by its key or from outside with no line chosen:
+    // typing starts a new line.
+    void focusInEvent(QFocusEvent *e) override
+    {
+        QTableView::focusInEvent(e);
+        if (state() != EditingState
+            && (e->reason() == Qt::ShortcutFocusReason || !currentIndex().isValid()))
+            goToNewLine(false);
+    }
+
     void keyPressEvent(QKeyEvent *e) override
     {
         if (state() != EditingState) {
@@ -289,7 +300,10 @@ protected:
             setCurrentIndex(q);
             edit(q);
         } else if (edited.column() == QuickOrderModel::QuantityColumn) {
-            goToNewLine(m_delegate->hasDivert());
+            const bool scanning = m_delegate->hasDivert();
+            goToNewLine(scanning);
+            if (!scanning)
+                m_page->OfferPickList();
         }
     }
 
@@ -318,6 +332,10 @@ protected:
         if (isEnter(e)) {
             if (currentRow() >= 0 && picked)
                 picked(currentRow());
+            hide();
+            return;
+        }
+        if (e->key() == Qt::Key_Escape) {
             hide();
             return;
         }
@@ -367,8 +385,7 @@ QuickOrderPage::QuickOrderPage(IPageHost &host, QWidget *tab)
 
 QuickOrderPage::~QuickOrderPage()
 {
-    if (m_cancel)
-        *m_cancel = true;
+    Cancel();
     m_alive.reset();
 }
 
@@ -423,18 +440,22 @@ void QuickOrderPage::BuildPage()
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     QHeaderView *h = m_view->horizontalHeader();
     h->setHighlightSections(false);
-    const int widths[] = {150, 130, 260, 110, 70, 100, 80, 100, 100, 110, 280};
+    // Money and codes keep their widths; the name and the result share the
+    // rest, and say the whole text in their hints.
+    const int widths[] = {140, 125, 220, 95, 60, 90, 65, 90, 90, 95, 220};
     for (int c = 0; c < QuickOrderModel::ColumnCount; ++c)
         h->resizeSection(c, widths[c]);
     h->setSectionResizeMode(QuickOrderModel::NameColumn, QHeaderView::Stretch);
-    h->setMinimumSectionSize(60);
+    h->setSectionResizeMode(QuickOrderModel::ResultColumn, QHeaderView::Stretch);
+    h->setMinimumSectionSize(50);
     layout->addWidget(m_view, 1);
 
     auto *bottom = new QHBoxLayout;
     auto *left = new QVBoxLayout;
     m_counts = new QLabel(this);
     m_counts->setObjectName(QStringLiteral("lblsayilar"));
-    m_counts->setWordWrap(true);
+    m_counts->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_counts->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     left->addWidget(m_counts);
     auto *progressRow = new QHBoxLayout;
     m_progress = new QProgressBar(this);
@@ -451,11 +472,14 @@ void QuickOrderPage::BuildPage()
     left->addStretch(1);
     bottom->addLayout(left, 1);
 
-    auto *totals = new QGridLayout;
+    auto *totalsBox = new QWidget(this);
+    totalsBox->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto *totals = new QGridLayout(totalsBox);
+    totals->setContentsMargins(0, 0, 0, 0);
     totals->setHorizontalSpacing(12);
-    auto row = [this, totals](const QString &caption, const char *name, int r, bool bold) {
-        auto *c = new QLabel(caption, this);
-        auto *v = new QLabel(this);
+    auto row = [totals](const QString &caption, const char *name, int r, bool bold) {
+        auto *c = new QLabel(caption, totals->parentWidget());
+        auto *v = new QLabel(totals->parentWidget());
         v->setObjectName(QString::fromLatin1(name));
         v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         v->setMinimumWidth(130);
@@ -474,12 +498,11 @@ void QuickOrderPage::BuildPage()
     nettutarl = row(QStringLiteral("Ara Toplam:"), "nettutarl", 2, false);
     vergil = row(QStringLiteral("Vergi:"), "vergil", 3, false);
     geneltoplaml = row(QStringLiteral("Genel Toplam:"), "geneltoplaml", 4, true);
-    bottom->addLayout(totals);
+    bottom->addWidget(totalsBox, 0, Qt::AlignTop);
 
     btnSepeteAktar = new QPushButton(QStringLiteral("Sepete Aktar"), this);
     btnSepeteAktar->setObjectName(QStringLiteral("btnSepeteAktar"));
-    btnSepeteAktar->setMinimumHeight(48);
-    btnSepeteAktar->setMinimumWidth(140);
+    btnSepeteAktar->setFixedSize(170, 48);
     QFont big = btnSepeteAktar->font();
     big.setBold(true);
     btnSepeteAktar->setFont(big);
@@ -667,8 +690,8 @@ void QuickOrderPage::Resolve(const QList<int> &ids)
         UpdateCounts();
         return;
     }
-    if (!m_cancel || m_waiting.isEmpty())
-        m_cancel = std::make_shared<std::atomic_bool>(false);
+    if (!m_lookupCancel || m_waiting.isEmpty())
+        m_lookupCancel = std::make_shared<std::atomic_bool>(false);
     int total = 0;
     for (const Lookup &l : lookups) {
         m_waiting[l.key] += l.ids;
@@ -684,7 +707,7 @@ void QuickOrderPage::Resolve(const QList<int> &ids)
         for (int i = w; i < int(lookups.size()); i += workers)
             share.append({lookups[i].key, lookups[i].stoknos});
         const Borrowed b = borrow(m_host);
-        const std::shared_ptr<std::atomic_bool> cancel = m_cancel;
+        const std::shared_ptr<std::atomic_bool> cancel = m_lookupCancel;
         std::weak_ptr<int> alive = m_alive;
         ++m_runningJobs;
         QThreadPool::globalInstance()->start([this, alive, b, share, cancel] {
@@ -789,9 +812,19 @@ void QuickOrderPage::ApplyAnswer(int id,
         if (l.expectedStokno && l.state != QuickLineState::NotFound)
             l.changeNote = QStringLiteral("Siparişteki stok artık bu numarayla bulunmuyor");
     });
-    line = m_model->lineById(id);
-    if (line->state == QuickLineState::Ambiguous && id == m_lastTypedId && isVisible())
-        ShowPickList(id);
+    if (id == m_lastTypedId)
+        OfferPickList();
+}
+
+void QuickOrderPage::OfferPickList()
+{
+    // Only between lines: while a part number or a quantity is being typed
+    // (a scanner's next burst among them) a list taking the keys would
+    // swallow them. The line says how to open it later.
+    const QuickOrderLine *line = m_model->lineById(m_lastTypedId);
+    if (line && line->state == QuickLineState::Ambiguous && isVisible() && m_view->hasFocus()
+        && !m_view->editing() && !m_pickList->isVisible())
+        ShowPickList(line->id);
 }
 
 void QuickOrderPage::LookupFinished()
@@ -975,14 +1008,15 @@ void QuickOrderPage::SendToBasket()
             l.sendMessage.clear();
         });
     m_sending = true;
-    m_cancel = std::make_shared<std::atomic_bool>(false);
+    m_sendCancel = std::make_shared<std::atomic_bool>(false);
+    m_progressDone = 0;
     StartProgress(int(batch->items.size()), QStringLiteral("Sepete aktarılıyor"));
     SetBusy();
 
     const Borrowed b = borrow(m_host);
     const std::int32_t carino = b.login->CARINO();
     const std::int32_t verenid = b.login->Sirano();
-    const std::shared_ptr<std::atomic_bool> cancel = m_cancel;
+    const std::shared_ptr<std::atomic_bool> cancel = m_sendCancel;
     std::weak_ptr<int> alive = m_alive;
     // Hands one line's outcome to the page.
     auto report = [this, alive](int id, QuickSendState state, const QString &message) {
@@ -1133,8 +1167,10 @@ void QuickOrderPage::FinishSend(const std::shared_ptr<SendBatch> &batch)
 
 void QuickOrderPage::Cancel()
 {
-    if (m_cancel)
-        *m_cancel = true;
+    for (const auto &flag : {m_lookupCancel, m_sendCancel}) {
+        if (flag)
+            *flag = true;
+    }
 }
 
 // --- reorder ---
@@ -1342,7 +1378,7 @@ void QuickOrderPage::UpdateCounts()
         parts << QStringLiteral("Miktarı hatalı: %1").arg(bad);
     if (added)
         parts << QStringLiteral("Sepete eklenen: %1").arg(added);
-    QString text = parts.join(QStringLiteral("   "));
+    QString text = parts.join(QStringLiteral("  ·  "));
     if (!m_lastSend.isEmpty())
         text += u'\n' + m_lastSend;
     m_counts->setText(text);

@@ -63,6 +63,9 @@ public:
     // The pick list of an ambiguous line; true when it was shown.
     bool ShowPickList(int lineId);
     void PickItem(int lineId, int choice);
+    // The pick list of the line typed last, when it is ambiguous and no
+    // typing goes on.
+    void OfferPickList();
 
     bool busy() const;
     bool sending() const { return m_sending; }
@@ -134,7 +137,8 @@ private:
     int m_runningJobs = 0;
     bool m_importing = false;
     bool m_sending = false;
-    std::shared_ptr<std::atomic_bool> m_cancel;
+    std::shared_ptr<std::atomic_bool> m_lookupCancel;
+    std::shared_ptr<std::atomic_bool> m_sendCancel;
     int m_progressTotal = 0;
     int m_progressDone = 0;
     // The line typed last: its pick list opens when its lookup is ambiguous.

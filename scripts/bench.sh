@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 BUILD_DIR=${BUILD_DIR:-build-release}
 SUITES=(bench_codec bench_grid bench_serverquery bench_searchstages bench_roundtrip
-        bench_responsiveness bench_startup)
+        bench_responsiveness bench_startup bench_quickorder)
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF
 cmake --build "$BUILD_DIR" -j"$(nproc)" --target "${SUITES[@]}"
 RESULTS="$BUILD_DIR/bench-results"

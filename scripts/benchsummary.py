@@ -95,6 +95,14 @@ def main(folder):
         get("bench_startup", "BM_StartToLoginShown"),
         get("bench_startup", "BM_StartToWindowShown_BareQt"), budget=500)
     row("login to main window usable", get("bench_startup", "BM_LoginToMainUsable"))
+    row("quick order: 200 pasted part numbers looked up",
+        get("bench_quickorder", "BM_Paste200UntilResolved"))
+    row("quick order: 200 lines into the basket, basket shown",
+        get("bench_quickorder", "BM_SendToBasket200UntilShown"))
+    keys = runs.get("bench_quickorder", {}).get("BM_KeysForOnePartNumber")
+    row("quick order: keys for one part number with its quantity (vs its characters)",
+        ms(keys, "keys"), ms(keys, "code_chars"), unit="keys",
+        budget=None if keys is None else ms(keys, "code_chars") + 3, ref_label="characters")
     memory = runs.get("bench_responsiveness", {}).get("BM_PeakMemory100k")
     row("client memory for 100,000 rows, peak above idle (vs idle size)",
         ms(memory, "above_idle_MB"), ms(memory, "idle_MB"), unit="MB", budget=150,

@@ -26,6 +26,7 @@
 #include "messagedialog.h"
 #include "messageseam.h"
 #include "proxim.h"
+#include "quickorderpage.h"
 #include "raporformu.h"
 #include "seccariu.h"
 #include "theme.h"
@@ -349,6 +350,25 @@ bool renderOnServer(const QString &out)
         form.sPageControl1->setCurrentWidget(page);
         idle();
         ok &= save(form, out + QStringLiteral("/%1.png").arg(QLatin1String(name)));
+    }
+
+    // The quick order with a pasted list: found lines, one not found, one
+    // with a quantity no basket takes.
+    {
+        form.sPageControl1->setCurrentWidget(form.shizlisiparis);
+        auto *quick = form.findChild<QuickOrderPage *>();
+        const qv::Dataset &found = *form.stok;
+        QString list = QStringLiteral("Parça No\tMiktar\n");
+        for (std::size_t r = 0; r < std::min<std::size_t>(7, found.recordCount()); ++r)
+            list += found.value(r, found.fieldIndex(u"BARKOD")).toString()
+                    + QStringLiteral("\t%1\n").arg(r % 4 + 1);
+        list += QStringLiteral("QZ-9999-X\t2\n");
+        if (found.recordCount() > 8)
+            list += found.value(8, found.fieldIndex(u"BARKOD")).toString()
+                    + QStringLiteral("\t2,5\n");
+        quick->PasteText(list);
+        waitUntil([quick] { return !quick->busy(); });
+        ok &= save(form, out + QStringLiteral("/quickorder.png"));
     }
 
     // The documents of the statement's first invoice and first collection.

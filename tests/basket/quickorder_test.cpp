@@ -168,7 +168,7 @@ TEST_F(QuickOrder, SharedCodesAskNotFoundStaysAndOwnCodesWin)
     EXPECT_EQ(line(2).code, QStringLiteral("QZ-NOPE-999")); // kept for editing
     EXPECT_EQ(line(3).state, QuickLineState::Unusable);
     EXPECT_EQ(page->countsLabel()->text().section(u'\n', 0, 0),
-              QStringLiteral("4 satır   Bulunan: 1   Seçim bekleyen: 1   Bulunamayan: 2"));
+              QStringLiteral("4 satır  ·  Bulunan: 1  ·  Seçim bekleyen: 1  ·  Bulunamayan: 2"));
 
     // The pick list: Enter on the line, Down, Enter takes the second item.
     const int second = line(0).choices.at(1).stokno;
@@ -190,6 +190,30 @@ TEST_F(QuickOrder, SharedCodesAskNotFoundStaysAndOwnCodesWin)
     ASSERT_TRUE(idle());
     EXPECT_EQ(line(2).state, QuickLineState::Found);
     EXPECT_EQ(line(2).item.stokno, 30);
+}
+
+// The list opens once the line is done, not while its quantity is typed.
+TEST_F(QuickOrder, ATypedSharedCodeOffersItsPickListWhenTheLineIsDone)
+{
+    for (int stokno : {26, 27})
+        addCode(stokno, "OEM3", QStringLiteral("QT-77"), QStringLiteral("QT77"));
+    form().activateWindow();
+    ASSERT_TRUE(qvtest::waitUntil([&] { return QApplication::activeWindow() == &form(); }, 30000));
+    QTest::keyClick(&form(), Qt::Key_3, Qt::ControlModifier);
+    type(QStringLiteral("QT-77"));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(qvtest::waitUntil([&] { return page->pendingLookups() == 0; }));
+    EXPECT_FALSE(page->pickList()->isVisible()); // the quantity is being typed
+    type(QStringLiteral("2"));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(qvtest::waitUntil([&] { return page->pickList()->isVisible(); }));
+    const int second = line(0).choices.at(1).stokno;
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    EXPECT_EQ(line(0).state, QuickLineState::Found);
+    EXPECT_EQ(line(0).item.stokno, second);
+    EXPECT_EQ(line(0).quantity, 2);
+    EXPECT_EQ(QApplication::focusWidget(), page->grid());
 }
 
 TEST_F(QuickOrder, PastedTableWithHeaderMergesDuplicatesAndTotalsLikeTheBasket)
