@@ -28,9 +28,11 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QThreadPool>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -762,8 +764,20 @@ void QuickOrderPage::Deliver(const QString &key,
         ApplyAnswer(id, items, byStockNo, error);
         Step();
     }
-    UpdateTotals();
-    UpdateCounts();
+    ScheduleRefresh();
+}
+
+void QuickOrderPage::ScheduleRefresh()
+{
+    // Answers come in bursts: the totals and counts follow once per burst.
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refreshPending = false;
+        UpdateTotals();
+        UpdateCounts();
+    });
 }
 
 void QuickOrderPage::ApplyAnswer(int id,
@@ -1288,7 +1302,7 @@ void QuickOrderPage::OpenSavedLists()
 
 bool QuickOrderPage::busy() const
 {
-    return m_runningJobs > 0 || m_importing || m_sending;
+    return m_runningJobs > 0 || m_importing || m_sending || m_refreshPending;
 }
 
 void QuickOrderPage::SetBusy()
@@ -1322,8 +1336,31 @@ void QuickOrderPage::Step()
     m_progress->setValue(std::min(m_progressDone, m_progressTotal));
 }
 
+void QuickOrderPage::FitNumberColumns()
+{
+    // A number is never cut: its column grows to the widest value shown.
+    const QFontMetrics fm(m_view->font());
+    const int margin
+        = 2 * m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 12;
+    for (int c : {QuickOrderModel::QuantityColumn,
+                  QuickOrderModel::PriceColumn,
+                  QuickOrderModel::NetColumn,
+                  QuickOrderModel::VatIncludedColumn,
+                  QuickOrderModel::AmountColumn}) {
+        int widest = 0;
+        for (int row = 0; row < m_model->lineCount(); ++row)
+            widest = std::max(
+                widest,
+                fm.horizontalAdvance(m_model->index(row, c).data(Qt::DisplayRole).toString()));
+        QHeaderView *h = m_view->horizontalHeader();
+        if (widest + margin > h->sectionSize(c))
+            h->resizeSection(c, widest + margin);
+    }
+}
+
 void QuickOrderPage::UpdateTotals()
 {
+    FitNumberColumns();
     qv::TableData t;
     for (const char16_t *f : {u"TUTAR", u"INDIRIMTUTAR", u"NETTUTAR", u"VERGITUTARI"})
         t.addField({QString::fromUtf16(f), qv::FieldType::Float, 0});

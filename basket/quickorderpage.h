@@ -114,6 +114,8 @@ private:
     void OnCodeEdited(int id);
     void OnQuantityEdited(int id);
     void UpdateTotals();
+    void ScheduleRefresh();
+    void FitNumberColumns();
     void UpdateCounts();
     void SetBusy();
     void StartProgress(int total, const QString &what);
@@ -137,6 +139,7 @@ private:
     int m_runningJobs = 0;
     bool m_importing = false;
     bool m_sending = false;
+    bool m_refreshPending = false;
     std::shared_ptr<std::atomic_bool> m_lookupCancel;
     std::shared_ptr<std::atomic_bool> m_sendCancel;
     int m_progressTotal = 0;

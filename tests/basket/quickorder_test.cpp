@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -242,6 +243,19 @@ TEST_F(QuickOrder, PastedTableWithHeaderMergesDuplicatesAndTotalsLikeTheBasket)
     EXPECT_EQ(line(3).item.stokno, 43);
     EXPECT_EQ(line(3).quantity, 6);
     page->model()->removeRows({3});
+
+    // The largest quantity's amount is shown whole.
+    page->model()->setData(page->model()->index(0, QuickOrderModel::QuantityColumn),
+                           QStringLiteral("10000"),
+                           Qt::EditRole);
+    ASSERT_TRUE(idle());
+    const QString amount = page->model()->index(0, QuickOrderModel::AmountColumn).data().toString();
+    EXPECT_GE(page->grid()->horizontalHeader()->sectionSize(QuickOrderModel::AmountColumn),
+              page->grid()->fontMetrics().horizontalAdvance(amount) + 8)
+        << amount.toStdString();
+    page->model()->setData(page->model()->index(0, QuickOrderModel::QuantityColumn),
+                           QStringLiteral("7"),
+                           Qt::EditRole);
 
     // The same lines in the basket give the same totals there.
     page->SendToBasket();
