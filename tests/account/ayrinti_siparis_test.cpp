@@ -11,6 +11,7 @@
 #include "loginrecord.h"
 #include "messageseam.h"
 #include "proxim.h"
+#include "qtprinters.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,13 +31,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 

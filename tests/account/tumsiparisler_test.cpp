@@ -10,6 +10,7 @@
 #include "loginrecord.h"
 #include "messageseam.h"
 #include "proxim.h"
+#include "qtprinters.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,13 +26,6 @@
 #include <functional>
 #include <memory>
 #include <set>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 

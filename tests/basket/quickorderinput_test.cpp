@@ -1,3 +1,4 @@
+#include "qtprinters.h"
 #include "quickorderinput.h"
 #include "sheets.h"
 
@@ -6,20 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QStringList &l, std::ostream *os)
-{
-    *os << '[';
-    for (const QString &s : l)
-        *os << '"' << s.toStdString() << "\" ";
-    *os << ']';
-}
-QT_END_NAMESPACE
 
 namespace {
 

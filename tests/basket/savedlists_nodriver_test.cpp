@@ -6,6 +6,7 @@
 #include "errors.h"
 #include "messageseam.h"
 #include "savedlists.h"
+#include "savedlistscalls.h"
 #include "savedlistsdialog.h"
 
 #include <QCoreApplication>
@@ -50,32 +51,7 @@ TEST_F(WithoutSqlDriver, EveryCallSaysTheDriverIsMissingAndNoFileIsMade)
     const QString path = dir.filePath(QStringLiteral("listelerim.sqlite"));
     SavedLists store(path);
     const SavedListOwner owner{QStringLiteral("BAYI1"), 100};
-    const std::pair<const char *, std::function<void()>> calls[] = {
-        {"lists",
-         [&] {
-             store.lists(owner);
-         }},
-        {"save",
-         [&] {
-             store.save(owner, QStringLiteral("A"), {{QStringLiteral("P"), 1, {}}});
-         }},
-        {"load",
-         [&] {
-             store.load(1);
-         }},
-        {"rename",
-         [&] {
-             store.rename(1, QStringLiteral("B"));
-         }},
-        {"remove",
-         [&] {
-             store.remove(1);
-         }},
-        {"export",
-         [&] {
-             store.exportXlsx(1, dir.filePath(QStringLiteral("x.xlsx")));
-         }},
-    };
+    const auto calls = everyStoreCall(store, owner, QDir(dir.path()));
     for (const auto &[name, call] : calls) {
         SCOPED_TRACE(name);
         QString error;

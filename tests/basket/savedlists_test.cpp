@@ -8,6 +8,7 @@
 #include "machinefacts.h"
 #include "messageseam.h"
 #include "savedlists.h"
+#include "savedlistscalls.h"
 #include "savedlistsdialog.h"
 
 #include <QFile>
@@ -345,32 +346,7 @@ TEST_F(SavedListsTest, AFileThatIsNotADatabaseIsReportedAndLeftAlone)
         f.write(text);
     }
     SavedLists store(path);
-    const std::pair<const char *, std::function<void()>> calls[] = {
-        {"lists",
-         [&] {
-             store.lists(Dealer);
-         }},
-        {"save",
-         [&] {
-             store.save(Dealer, QStringLiteral("A"), linesOf({{QStringLiteral("P"), 1, {}}}));
-         }},
-        {"load",
-         [&] {
-             store.load(1);
-         }},
-        {"rename",
-         [&] {
-             store.rename(1, QStringLiteral("B"));
-         }},
-        {"remove",
-         [&] {
-             store.remove(1);
-         }},
-        {"export",
-         [&] {
-             store.exportXlsx(1, dir.filePath(QStringLiteral("x.xlsx")));
-         }},
-    };
+    const auto calls = everyStoreCall(store, Dealer, QDir(dir.path()));
     for (const auto &[name, call] : calls) {
         SCOPED_TRACE(name);
         const QString error = errorOf(call);

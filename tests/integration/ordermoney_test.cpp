@@ -11,6 +11,7 @@
 #include "dataset.h"
 #include "dbgrid.h"
 #include "katalogizgara.h"
+#include "qtprinters.h"
 #include "quantitybox.h"
 #include "stokayarintiU.h"
 #include "uppercaseedit.h"
@@ -25,13 +26,6 @@
 #include <gtest/gtest.h>
 
 #include <vector>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 

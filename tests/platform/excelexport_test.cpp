@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "excelexport.h"
 #include "messageseam.h"
+#include "qtprinters.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -22,13 +23,6 @@
 #include <map>
 #include <optional>
 #include <string>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 

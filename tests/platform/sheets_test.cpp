@@ -2,6 +2,7 @@
 #include "dbgrid.h"
 #include "errors.h"
 #include "excelexport.h"
+#include "qtprinters.h"
 #include "sheets.h"
 
 #include <QBuffer>
@@ -15,20 +16,6 @@
 
 #include <functional>
 #include <utility>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QStringList &l, std::ostream *os)
-{
-    *os << '[';
-    for (const QString &s : l)
-        *os << '"' << s.toStdString() << "\" ";
-    *os << ']';
-}
-QT_END_NAMESPACE
 
 namespace {
 
