@@ -106,8 +106,8 @@ Tayrinti_siparis::Tayrinti_siparis(QWidget *parent)
     auto *tutarGrid = new QGridLayout(tutar);
     tutarGrid->setContentsMargins(6, 2, 6, 2);
     tutarGrid->setVerticalSpacing(0);
-    const auto totalRow = [&](int r, const char16_t *caption, const char *name, bool bold) {
-        auto *c = new QLabel(QString::fromUtf16(caption), tutar);
+    const auto totalRow = [&](const QString &caption, const char *name, int r, bool bold) {
+        auto *c = new QLabel(caption, tutar);
         QLabel *v = valueLabel(name, tutar, Qt::AlignRight);
         if (bold) {
             QFont f = c->font();
@@ -119,11 +119,8 @@ Tayrinti_siparis::Tayrinti_siparis(QWidget *parent)
         tutarGrid->addWidget(v, r, 1);
         return v;
     };
-    aratoplaml = totalRow(0, u"Toplam:", "aratoplaml", false);
-    indiriml = totalRow(1, u"İndirim Toplam:", "indiriml", false);
-    nettutarl = totalRow(2, u"Ara Toplam:", "nettutarl", false);
-    vergil = totalRow(3, u"Vergi:", "vergil", false);
-    geneltoplaml = totalRow(4, u"Genel Toplam:", "geneltoplaml", true);
+    std::tie(aratoplaml, indiriml, nettutarl, vergil, geneltoplaml)
+        = MakeOrderTotalsRows(totalRow).asTuple();
     tutar->setMinimumWidth(180);
     row->addWidget(tutar);
 
@@ -182,11 +179,7 @@ void Tayrinti_siparis::DefineColumns()
 void Tayrinti_siparis::SepetHesapla()
 {
     const TSiparisToplami t = OrderTotals(*sepet);
-    aratoplaml->setText(qv::FormatFloat(MoneyFormat, t.Toplam));
-    indiriml->setText(qv::FormatFloat(MoneyFormat, t.Indirim));
-    vergil->setText(qv::FormatFloat(MoneyFormat, t.Vergi));
-    nettutarl->setText(qv::FormatFloat(MoneyFormat, t.AraToplam));
-    geneltoplaml->setText(qv::FormatFloat(GrandTotalFormat, t.GenelToplam));
+    ShowOrderTotals({aratoplaml, indiriml, nettutarl, vergil, geneltoplaml}, t, GrandTotalFormat);
 
     _sipdurun->setText(asagi->Durumu());
     _teslimcinsi->setText(asagi->TeslimCinsi());

@@ -495,11 +495,8 @@ void QuickOrderPage::BuildPage()
         totals->addWidget(v, r, 1);
         return v;
     };
-    aratoplaml = row(QStringLiteral("Toplam:"), "aratoplaml", 0, false);
-    indiriml = row(QStringLiteral("İndirim Toplam:"), "indiriml", 1, false);
-    nettutarl = row(QStringLiteral("Ara Toplam:"), "nettutarl", 2, false);
-    vergil = row(QStringLiteral("Vergi:"), "vergil", 3, false);
-    geneltoplaml = row(QStringLiteral("Genel Toplam:"), "geneltoplaml", 4, true);
+    std::tie(aratoplaml, indiriml, nettutarl, vergil, geneltoplaml)
+        = MakeOrderTotalsRows(row).asTuple();
     bottom->addWidget(totalsBox, 0, Qt::AlignTop);
 
     btnSepeteAktar = new QPushButton(QStringLiteral("Sepete Aktar"), this);
@@ -1374,11 +1371,7 @@ void QuickOrderPage::UpdateTotals()
     qv::Dataset lines;
     lines.setData(std::move(t));
     const TSiparisToplami sum = SumOrderLines(lines);
-    aratoplaml->setText(qv::FormatFloat(MoneyFormat, sum.Toplam));
-    indiriml->setText(qv::FormatFloat(MoneyFormat, sum.Indirim));
-    nettutarl->setText(qv::FormatFloat(MoneyFormat, sum.AraToplam));
-    vergil->setText(qv::FormatFloat(MoneyFormat, sum.Vergi));
-    geneltoplaml->setText(qv::FormatFloat(MoneyFormat, sum.GenelToplam));
+    ShowOrderTotals({aratoplaml, indiriml, nettutarl, vergil, geneltoplaml}, sum);
 }
 
 void QuickOrderPage::UpdateCounts()

@@ -223,11 +223,8 @@ void TSepetSayfasi::BuildBasketPage()
         totals->addWidget(v, r, 2);
         return v;
     };
-    aratoplaml = row(QStringLiteral("Toplam:"), "aratoplaml", 0, false);
-    indiriml = row(QStringLiteral("İndirim Toplam:"), "indiriml", 1, false);
-    nettutarl = row(QStringLiteral("Ara Toplam:"), "nettutarl", 2, false);
-    vergil = row(QStringLiteral("Vergi:"), "vergil", 3, false);
-    geneltoplaml = row(QStringLiteral("Genel Toplam:"), "geneltoplaml", 4, true);
+    std::tie(aratoplaml, indiriml, nettutarl, vergil, geneltoplaml)
+        = MakeOrderTotalsRows(row).asTuple();
     bottom->addWidget(GroupBox1, 1);
 
     auto *buttons = new QVBoxLayout;
@@ -346,12 +343,7 @@ void TSepetSayfasi::ComputeBasketTotals()
     const TSiparisToplami t = SumOrderLines(*sepet, [this, sec](std::size_t row) {
         return sec >= 0 && sepet->value(row, sec).toInt() == 1;
     });
-    const QString money = QStringLiteral("#,###,##0.00");
-    aratoplaml->setText(qv::FormatFloat(money, t.Toplam));
-    indiriml->setText(qv::FormatFloat(money, t.Indirim));
-    nettutarl->setText(qv::FormatFloat(money, t.AraToplam));
-    vergil->setText(qv::FormatFloat(money, t.Vergi));
-    geneltoplaml->setText(qv::FormatFloat(money, t.GenelToplam));
+    ShowOrderTotals({aratoplaml, indiriml, nettutarl, vergil, geneltoplaml}, t);
 }
 
 bool TSepetSayfasi::UpdateLineSelection(std::int32_t line, std::int32_t selection)

@@ -2,6 +2,8 @@
 
 #include "dataset.h"
 
+#include <QLabel>
+
 namespace {
 
 bool present(const qv::Dataset &d, std::size_t row, int col)
@@ -47,4 +49,29 @@ TSiparisToplami SumOrderLines(const qv::Dataset &lines,
     t.AraToplam = qv::RoundTo2Decimals(t.Toplam - t.Indirim);
     t.GenelToplam = qv::RoundTo2Decimals(t.Vergi + t.AraToplam);
     return t;
+}
+
+TOrderTotalsLabels MakeOrderTotalsRows(
+    const std::function<QLabel *(const QString &caption, const char *name, int row, bool bold)>
+        &makeRow)
+{
+    TOrderTotalsLabels l;
+    l.aratoplaml = makeRow(QStringLiteral("Toplam:"), "aratoplaml", 0, false);
+    l.indiriml = makeRow(QStringLiteral("İndirim Toplam:"), "indiriml", 1, false);
+    l.nettutarl = makeRow(QStringLiteral("Ara Toplam:"), "nettutarl", 2, false);
+    l.vergil = makeRow(QStringLiteral("Vergi:"), "vergil", 3, false);
+    l.geneltoplaml = makeRow(QStringLiteral("Genel Toplam:"), "geneltoplaml", 4, true);
+    return l;
+}
+
+void ShowOrderTotals(const TOrderTotalsLabels &labels,
+                     const TSiparisToplami &totals,
+                     const QString &grandTotalFormat)
+{
+    const QString money = QStringLiteral("#,###,##0.00");
+    labels.aratoplaml->setText(qv::FormatFloat(money, totals.Toplam));
+    labels.indiriml->setText(qv::FormatFloat(money, totals.Indirim));
+    labels.nettutarl->setText(qv::FormatFloat(money, totals.AraToplam));
+    labels.vergil->setText(qv::FormatFloat(money, totals.Vergi));
+    labels.geneltoplaml->setText(qv::FormatFloat(grandTotalFormat, totals.GenelToplam));
 }
