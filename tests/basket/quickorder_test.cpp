@@ -339,14 +339,30 @@ TEST_F(QuickOrder, ImportsTheBasketsOwnWorkbookAndACsvFile)
 
 TEST_F(QuickOrder, SendingReportsEachLineAndNeverSendsALineTwice)
 {
+    // An item no order, invoice, basket or price rule mentions, withdrawn
+    // from the catalogue between the lookup and the sending.
+    const int withdrawn
+        = sql(*server,
+              QStringLiteral(
+                  "SELECT s.STOKNO FROM STOK s WHERE s.STOKNO > 100 AND NOT EXISTS (SELECT 1 FROM "
+                  "SIPARIS_SATIR r WHERE r.STOKNO = s.STOKNO) AND NOT EXISTS (SELECT 1 FROM "
+                  "FATURA_SATIR f WHERE f.STOKNO = s.STOKNO) AND NOT EXISTS (SELECT 1 FROM SEPET b "
+                  "WHERE b.STOKNO = s.STOKNO) AND NOT EXISTS (SELECT 1 FROM FIYAT_KURAL k WHERE "
+                  "k.STOKNO = s.STOKNO) ORDER BY s.STOKNO LIMIT 1"))
+              .toInt();
+    ASSERT_GT(withdrawn, 0);
     page->AddEntries({{stockText(50, "BARKOD"), 2, {}, 0},
-                      {stockText(51, "BARKOD"), 1, {}, 0},
+                      {stockText(withdrawn, "BARKOD"), 1, {}, 0},
                       {stockText(52, "BARKOD"), 3, {}, 0},
                       {QStringLiteral("QZ-NOPE-1"), 1, {}, 0},
                       {stockText(53, "BARKOD"), 0, QStringLiteral("2,5"), 0}});
     ASSERT_TRUE(idle());
-    // The server no longer takes the second line's item.
-    page->model()->updateLine(line(1).id, [](QuickOrderLine &l) { l.item.stokno = 99999999; });
+    ASSERT_EQ(line(1).state, QuickLineState::Found);
+    sql(*server, QStringLiteral("DELETE FROM STOK WHERE STOKNO = ?"), {withdrawn});
+    ASSERT_EQ(
+        sql(*server, QStringLiteral("SELECT COUNT(*) FROM STOK WHERE STOKNO = ?"), {withdrawn})
+            .toInt(),
+        0);
     page->SendToBasket();
     ASSERT_TRUE(idle());
     EXPECT_EQ(line(0).send, QuickSendState::Added);
