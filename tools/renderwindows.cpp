@@ -28,6 +28,8 @@
 #include "proxim.h"
 #include "quickorderpage.h"
 #include "raporformu.h"
+#include "savedlists.h"
+#include "savedlistsdialog.h"
 #include "seccariu.h"
 #include "theme.h"
 #include "translations.h"
@@ -369,6 +371,33 @@ bool renderOnServer(const QString &out)
         quick->PasteText(list);
         waitUntil([quick] { return !quick->busy(); });
         ok &= save(form, out + QStringLiteral("/quickorder.png"));
+
+        // A part number three items share, as its pick list shows them.
+        QList<std::int32_t> shared;
+        for (std::size_t r = 0; r < std::min<std::size_t>(3, found.recordCount()); ++r)
+            shared.append(found.value(r, found.fieldIndex(u"STOK_STOKNO")).toInt());
+        const int id = quick->model()->addLine({QStringLiteral("0 986 494 294"), 1, {}, 0});
+        quick->model()->updateLine(id, [&](QuickOrderLine &l) {
+            l.state = QuickLineState::Ambiguous;
+            l.choices = ItemsWithStockNumbers(found.data(), shared);
+            for (QuickOrderItem &item : l.choices)
+                item.matchedCode = QStringLiteral("0 986 494 294");
+        });
+        if (quick->ShowPickList(id)) {
+            QApplication::processEvents();
+            ok &= save(*quick->pickList(), out + QStringLiteral("/quickorder-picklist.png"));
+            quick->pickList()->hide();
+        }
+
+        // "Listelerim" with two lists of the dealer.
+        SavedLists store(dir.filePath(QStringLiteral("listelerim.sqlite")));
+        const SavedListOwner owner{QStringLiteral("bayi1@example.com.tr"), form.sbilgi->CARINO()};
+        store.save(owner, QStringLiteral("Haftalık balata"), {{QStringLiteral("W 712/75"), 4, {}}});
+        store.save(owner,
+                   QStringLiteral("Servis stoku"),
+                   {{QStringLiteral("0986494294"), 2, {}}, {QStringLiteral("OC 90"), 6, {}}});
+        SavedListsDialog lists(store, owner.user, owner.carino, &form);
+        ok &= saveWindow(lists, out + QStringLiteral("/savedlists.png"));
     }
 
     // The documents of the statement's first invoice and first collection.
