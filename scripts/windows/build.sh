@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows client and its tests with MinGW-w64, together with
 # the libraries it needs that have no MinGW package in Debian (OpenSSL,
-# simdjson, libxlsxwriter, GoogleTest), from Debian's own sources.
+# simdjson, libxlsxwriter, GoogleTest, SQLite) and Qt's SQLite driver, from
+# Debian's own sources.
 #   QV_MINGW_QT  Qt 6 for MinGW-w64 (default: ../shared/toolchains/qt6-mingw beside the checkout)
 #   BUILD_DIR    the build folder (default build-win); the libraries go to
 #                $BUILD_DIR/deps and are built once
@@ -98,8 +99,7 @@ cmake_dep googletest /usr/src/googletest -Dgtest_disable_pthreads=OFF -DINSTALL_
 # Debian's sqlite3 source with Debian's patches, made into its one-file form
 # (its generator needs tclsh and the host's compiler) and compiled static into
 # the plugin, which is Qt's own source built as a standalone project. The
-# plugin lands in $deps/plugins/sqldrivers; test.sh and installer.sh take it
-# from there.
+# plugin lands in $deps/plugins/sqldrivers, where installer.sh takes it.
 sqlite=$deps/sqlite
 if [[ ! -f $deps/sqlite3.done ]]; then
   # A half-patched tree is unpacked anew.
@@ -128,7 +128,8 @@ fi
 if [[ ! -f $deps/qsqlite.done ]]; then
   src=$(fetch qt6-base '*/src/plugins/sqldrivers')
   echo "== building Qt's SQLite driver for Windows"
-  # Only SQLite: the ODBC driver comes with Qt for MinGW already.
+  # Only SQLite: the ODBC driver comes with Qt for MinGW already. Nothing is
+  # installed: the prefix only keeps Qt's own folder out of reach.
   build=$deps/build/qsqlite
   if ! { cmake -S "$src/src/plugins/sqldrivers" -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$QT" \
