@@ -25,8 +25,9 @@ PACKAGES=(
   # Service (tests/common/with-keyring.sh).
   qtkeychain-qt6-dev libsecret-1-0 gnome-keyring dbus dbus-bin libglib2.0-bin
   # The Windows step (scripts/windows/): MinGW-w64, Wine for its tests, NSIS
-  # for the installer, Qt's translations it ships, Xvfb for a look at it.
-  g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev wine64 nsis
+  # for the installer, Qt's translations it ships, Xvfb for a look at it;
+  # Tcl makes SQLite's one-file source for Qt's SQLite driver there.
+  g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev wine64 nsis tcl
   xvfb xdotool x11-apps
 )
 

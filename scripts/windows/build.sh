@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows client and its tests with MinGW-w64, together with
 # the libraries it needs that have no MinGW package in Debian (OpenSSL,
-# simdjson, libxlsxwriter, GoogleTest), from Debian's own sources.
+# simdjson, libxlsxwriter, GoogleTest, SQLite) and Qt's SQLite driver, from
+# Debian's own sources.
 #   QV_MINGW_QT  Qt 6 for MinGW-w64 (default: ../shared/toolchains/qt6-mingw beside the checkout)
 #   BUILD_DIR    the build folder (default build-win); the libraries go to
 #                $BUILD_DIR/deps and are built once
@@ -26,9 +27,11 @@ mkdir -p "$deps/src" "$prefix/include"
 
 # --- Sources: Debian's source packages, through a private deb-src list (the
 # system's apt sources stay untouched) ---
-# Prints the unpacked source folder of a package, fetching it once.
+# Prints the unpacked source folder of a package, fetching it once; further
+# arguments name what to unpack of a big one (tar wildcards).
 fetch() {
   local pkg=$1 dir=$deps/src/$1
+  shift
   if [[ ! -f $dir.done ]]; then
     local apt=$deps/apt
     if [[ ! -d $apt/lists ]]; then
@@ -46,7 +49,7 @@ EOF
     [[ -f $apt/updated ]] || { apt-get "${opts[@]}" -q update >&2 && touch "$apt/updated"; }
     rm -rf "$dir" && mkdir -p "$dir"
     (cd "$dir" && apt-get "${opts[@]}" -q source --download-only "$pkg" >&2 &&
-      tar xf "$(ls "$pkg"_*.orig.tar.* | grep -v '\.asc$' | head -n1)")
+      tar xf "$(ls "$pkg"_*.orig.tar.* | grep -v '\.asc$' | head -n1)" --wildcards "$@")
     touch "$dir.done"
   fi
   find "$dir" -mindepth 1 -maxdepth 1 -type d | head -n1
@@ -91,6 +94,59 @@ cmake_dep xlsxwriter "$(fetch libxlsxwriter)" -DBUILD_TESTS=OFF -DBUILD_EXAMPLES
 # GoogleTest from Debian's googletest package (/usr/src/googletest).
 cmake_dep googletest /usr/src/googletest -Dgtest_disable_pthreads=OFF -DINSTALL_GTEST=ON
 
+# Qt's SQLite driver (the saved lists): Qt for MinGW is built without it, and
+# Debian's Qt source lacks the SQLite copy it would bundle. So SQLite from
+# Debian's sqlite3 source with Debian's patches, made into its one-file form
+# (its generator needs tclsh and the host's compiler) and compiled static into
+# the plugin, which is Qt's own source built as a standalone project. The
+# plugin lands in $deps/plugins/sqldrivers, where installer.sh takes it.
+sqlite=$deps/sqlite
+if [[ ! -f $deps/sqlite3.done ]]; then
+  # A half-patched tree is unpacked anew.
+  [[ -f $deps/src/sqlite3.patched ]] || rm -f "$deps/src/sqlite3.done"
+  src=$(fetch sqlite3)
+  echo "== building sqlite3 for Windows"
+  command -v tclsh >/dev/null || { echo "tclsh missing (Debian: tcl)" >&2; exit 1; }
+  rm -rf "$deps/build/sqlite3" "$sqlite" && mkdir -p "$deps/build/sqlite3" "$sqlite/include" "$sqlite/lib"
+  # The defines are those Qt compiles its bundled copy with on Windows.
+  (if [[ ! -f $deps/src/sqlite3.patched ]]; then
+    tar xf "$(ls "$deps"/src/sqlite3/sqlite3_*.debian.tar.* | head -n1)" -C "$src" &&
+      while read -r p; do
+        [[ -z $p || $p == \#* ]] || patch -d "$src" -p1 -s <"$src/debian/patches/$p" || exit 1
+      done <"$src/debian/patches/series" && touch "$deps/src/sqlite3.patched"
+  fi &&
+    cd "$deps/build/sqlite3" && "$src/configure" --disable-tcl >"$deps/sqlite3.log" 2>&1 &&
+    nice make -j"$JOBS" sqlite3.c >>"$deps/sqlite3.log" 2>&1 &&
+    nice ${CMAKE_C_COMPILER_LAUNCHER:-} $TRIPLE-gcc-posix -O2 -DNDEBUG -DSQLITE_ENABLE_COLUMN_METADATA \
+      -DSQLITE_ENABLE_FTS3 -DSQLITE_ENABLE_FTS3_PARENTHESIS -DSQLITE_ENABLE_FTS5 \
+      -DSQLITE_ENABLE_RTREE -DSQLITE_OMIT_COMPLETE -DSQLITE_OMIT_LOAD_EXTENSION \
+      -c sqlite3.c -o sqlite3.o >>"$deps/sqlite3.log" 2>&1 &&
+    $TRIPLE-ar rcs "$sqlite/lib/libsqlite3.a" sqlite3.o &&
+    cp sqlite3.h sqlite3ext.h "$sqlite/include/") || { tail -n 40 "$deps/sqlite3.log"; exit 1; }
+  touch "$deps/sqlite3.done"
+fi
+if [[ ! -f $deps/qsqlite.done ]]; then
+  src=$(fetch qt6-base '*/src/plugins/sqldrivers')
+  echo "== building Qt's SQLite driver for Windows"
+  # Only SQLite: the ODBC driver comes with Qt for MinGW already. Nothing is
+  # installed: the prefix only keeps Qt's own folder out of reach.
+  build=$deps/build/qsqlite
+  if ! { cmake -S "$src/src/plugins/sqldrivers" -B "$build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$QT" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DCMAKE_INSTALL_PREFIX="$deps/qt" -DFEATURE_sql_sqlite=ON -DFEATURE_system_sqlite=ON \
+    -DSQLite3_INCLUDE_DIR="$sqlite/include" -DSQLite3_LIBRARY="$sqlite/lib/libsqlite3.a" \
+    -DFEATURE_sql_odbc=OFF -DFEATURE_sql_psql=OFF -DFEATURE_sql_mysql=OFF -DFEATURE_sql_oci=OFF \
+    -DFEATURE_sql_db2=OFF -DFEATURE_sql_ibase=OFF &&
+    nice cmake --build "$build" -j"$JOBS"; } >"$deps/qsqlite.log" 2>&1; then
+    tail -n 40 "$deps/qsqlite.log"
+    exit 1
+  fi
+  mkdir -p "$deps/plugins/sqldrivers"
+  cp "$build/plugins/sqldrivers/qsqlite.dll" "$deps/plugins/sqldrivers/"
+  touch "$deps/qsqlite.done"
+fi
+
 # Boost is used for its headers only (Asio, Beast): the host's, alone.
 [[ -e $prefix/include/boost ]] || ln -s /usr/include/boost "$prefix/include/boost"
 
@@ -103,4 +159,11 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DOPENSSL_ROOT_DIR="$prefix" -DOPENSSL_USE_STATIC_LIBS=ON -DBoost_INCLUDE_DIR="$prefix/include" \
   -DQV_BUILD_BENCH=OFF >"$deps/configure.log" || { cat "$deps/configure.log"; exit 1; }
+# Qt looks for plugins beside the program too: the SQLite driver there, for
+# the client and the tests run from the build folder (Wine hides the host's
+# QT_* variables such as QT_PLUGIN_PATH from Windows programs).
+for d in app tests; do
+  mkdir -p "$BUILD_DIR/$d/sqldrivers"
+  cp "$deps/plugins/sqldrivers/qsqlite.dll" "$BUILD_DIR/$d/sqldrivers/"
+done
 nice cmake --build "$BUILD_DIR" -j"$JOBS"

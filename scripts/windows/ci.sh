@@ -16,6 +16,7 @@ missing=()
 command -v x86_64-w64-mingw32-g++-posix >/dev/null || missing+=("MinGW-w64 (g++-mingw-w64-x86-64-posix)")
 [[ -x $WINE ]] || missing+=("Wine (wine64)")
 command -v makensis >/dev/null || missing+=("NSIS (nsis)")
+command -v tclsh >/dev/null || missing+=("Tcl (tcl), which makes SQLite's one-file source")
 [[ -f $QT/lib/cmake/Qt6/Qt6Config.cmake ]] || missing+=("Qt 6 for MinGW at $QT (set QV_MINGW_QT)")
 if ((${#missing[@]})); then
   echo "Windows step skipped: missing ${missing[*]}"

@@ -30,6 +30,9 @@ for p in platforms/qwindows.dll styles/qwindowsvistastyle.dll tls/qschannelbacke
   mkdir -p "$stage/plugins/$(dirname "$p")"
   cp "$QT/plugins/$p" "$stage/plugins/$p"
 done
+# Qt's SQLite driver, built by build.sh: the saved lists need it.
+mkdir -p "$stage/plugins/sqldrivers"
+cp "$BUILD_DIR/deps/plugins/sqldrivers/qsqlite.dll" "$stage/plugins/sqldrivers/"
 mkdir -p "$stage/translations"
 cp "$translations/qtbase_tr.qm" "$stage/translations/"
 # Qt looks for its plugins and translations beside the program.
