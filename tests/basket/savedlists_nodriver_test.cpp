@@ -1,7 +1,7 @@
-// The saved lists on a computer whose Qt has no SQLite driver, as the
-// Windows build's: every call says so, and the dialog shows it and stays
-// usable. Here the drivers are hidden by pointing Qt's plugin search at an
-// empty folder before anything of SQL is loaded; on Windows there is none.
+// The saved lists on a computer whose Qt has no SQLite driver (a Qt
+// installed without its plugins): every call says so, and the dialog shows
+// it and stays usable. The drivers are hidden by pointing Qt's plugin search
+// at an empty folder before anything of SQL is loaded.
 
 #include "errors.h"
 #include "messageseam.h"
