@@ -314,8 +314,11 @@ QStringList splitAt(QStringView line, QChar separator)
 
 // A line whose cells are separated by blanks, as a mail or a PDF gives it.
 // Part numbers have blanks too ("W 712/75", "OC 90"), so the blanks around
-// a quantity at either end separate, the others belong to the part number;
-// a line of digit groups only ("1987302203 5") is split at every blank.
+// a quantity at either end separate, the others belong to the part number.
+// Digit groups only: two are a part number and a quantity ("1987302203 5");
+// more are a part number written in groups ("0 986 494 294"), with a
+// quantity after it only when its last group is shorter than the one before
+// ("0 986 494 294 2").
 QStringList splitAtBlanks(QStringView line)
 {
     QStringList words;
@@ -330,12 +333,19 @@ QStringList splitAtBlanks(QStringView line)
         if (i > from)
             words.append(line.mid(from, i - from).toString());
     }
-    if (words.size() < 2
-        || std::all_of(words.begin(), words.end(), [](const QString &w) { return isDigits(w); }))
-        return words;
     const auto join = [&](qsizetype from, qsizetype to) {
         return QStringList(words.mid(from, to - from)).join(u' ');
     };
+    if (words.size() < 2)
+        return words;
+    if (std::all_of(words.begin(), words.end(), [](const QString &w) { return isDigits(w); })) {
+        if (words.size() == 2)
+            return words;
+        const qsizetype n = words.size();
+        if (words[n - 1].size() < words[n - 2].size())
+            return {join(0, n - 1), words.back()};
+        return {join(0, n)};
+    }
     // Letters alone are a maker's prefix ("OC 90", "KL 5"), not a part number.
     const auto hasDigit = [](const QString &w) {
         return std::any_of(w.begin(), w.end(), [](QChar c) { return c.isDigit(); });
