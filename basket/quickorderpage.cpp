@@ -273,16 +273,22 @@ protected:
         QTableView::keyPressEvent(e);
     }
 
-    // Typing on a line outside its two typed cells writes its part number.
+    // Typing writes a new line's part number, wherever the cursor stands,
+    // so that a scan never overwrites a line; a quantity cell takes its
+    // quantity. A line's part number is changed by F2, Enter or a double
+    // click.
     using QTableView::edit;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override
     {
         QModelIndex target = index;
-        if (trigger == AnyKeyPressed && index.column() != QuickOrderModel::CodeColumn
-            && index.column() != QuickOrderModel::QuantityColumn) {
-            target = index.siblingAtColumn(QuickOrderModel::CodeColumn);
-            if (target != currentIndex())
+        const bool quantity
+            = index.column() == QuickOrderModel::QuantityColumn && lines()->lineAt(index.row());
+        if (trigger == AnyKeyPressed && !quantity) {
+            target = lines()->index(lines()->lineCount(), QuickOrderModel::CodeColumn);
+            if (target != currentIndex()) {
                 setCurrentIndex(target);
+                scrollTo(target);
+            }
         }
         return QTableView::edit(target, trigger, event);
     }

@@ -524,11 +524,21 @@ TEST_F(QuickOrder, TenLinesByKeyboardAloneAndAScannerNeedsNoExtraKey)
     EXPECT_EQ(line(11).quantity, 1);
     EXPECT_GT(partKeys, 0);
 
+    // A scan while the cursor stands on a line's name adds a line.
+    page->grid()->setCurrentIndex(page->model()->index(0, QuickOrderModel::NameColumn));
+    type(stockText(92, "BARKOD"));
+    press(Qt::Key_Return);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(idle());
+    ASSERT_EQ(page->model()->lineCount(), 13);
+    EXPECT_EQ(line(0).item.stokno, 70);
+    EXPECT_EQ(line(12).item.stokno, 92);
+
     // Tab to "Sepete Aktar" and Space sends them.
     page->btnSepeteAktar->setFocus(Qt::TabFocusReason);
     press(Qt::Key_Space);
     ASSERT_TRUE(idle());
-    EXPECT_EQ(basketLines(), 12);
+    EXPECT_EQ(basketLines(), 13);
     EXPECT_EQ(basketQuantity(90), 3);
 }
 
