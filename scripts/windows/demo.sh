@@ -91,7 +91,15 @@ xdotool type --delay 50 BAYI1
 xdotool key Tab
 xdotool type --delay 50 1234
 xdotool key Return
-main=$(timeout 120 xdotool search --sync --onlyvisible --name 'Quorvel Otomotiv B2B' | head -n1)
+# Without a keychain the Windows client says once, on the first sign-in with
+# "Beni hatırla", that it will not remember the password; Enter answers it.
+if box=$(timeout 20 xdotool search --sync --onlyvisible --name '^Uyarı ' | head -n1) && [[ -n $box ]]; then
+  xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
+  xdotool key Return
+fi
+# The login window's title ends with the program's name; the main window's
+# begins with it.
+main=$(timeout 120 xdotool search --sync --onlyvisible --name '^Quorvel Otomotiv B2B' | head -n1)
 # The start-up content arrives after the window is shown.
 for _ in $(seq 60); do grep -q 'BannerVer\|Banner' "$work/devserver.log" && break; sleep 0.5; done
 sleep 10 # the opening screen paints after its picture arrives
