@@ -9,6 +9,7 @@
 #include "ordertotals.h"
 #include "pagehost.h"
 #include "proxim.h"
+#include "quickordergrid.h"
 #include "quickorderinput.h"
 #include "savedlists.h"
 #include "savedlistsdialog.h"
@@ -22,14 +23,10 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QThreadPool>
 #include <QTimer>
@@ -46,11 +43,6 @@ void warn(const QString &text, QWidget *owner)
 {
     ShowMessageDialog(
         text, int(qv::DialogKind::Warning), qv::buttonSet({qv::mbOK}), qv::mbOK, owner);
-}
-
-bool isEnter(const QKeyEvent *e)
-{
-    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
 }
 
 // A copy of the login record for one call; the call takes it.
@@ -86,278 +78,6 @@ void openOrThrow(qv::SQLConnection &c)
 }
 
 } // namespace
-
-// --- the grid and its editors ---
-
-// The part number and the quantity are typed in place. Enter on a part
-// number goes to its quantity, Enter on the quantity to a new line; a
-// scanner's burst typed into a quantity that no quantity can be (a letter,
-// more than the largest quantity) is the next part number instead, so
-// scanning needs no key between the items.
-class QuickOrderDelegate : public QStyledItemDelegate
-{
-public:
-    explicit QuickOrderDelegate(QObject *parent)
-        : QStyledItemDelegate(parent)
-    {}
-
-    QWidget *createEditor(QWidget *parent,
-                          const QStyleOptionViewItem &,
-                          const QModelIndex &index) const override
-    {
-        auto *e = new QLineEdit(parent);
-        e->setFrame(false);
-        e->setAccessibleName(index.column() == QuickOrderModel::QuantityColumn
-                                 ? QStringLiteral("Miktar")
-                                 : QStringLiteral("Parça No"));
-        if (index.column() == QuickOrderModel::QuantityColumn)
-            e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        e->setProperty("quantity", index.column() == QuickOrderModel::QuantityColumn);
-        return e;
-    }
-
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override
-    {
-        auto *e = static_cast<QLineEdit *>(editor);
-        // Filled once: a lookup answering meanwhile must not undo the typing.
-        if (e->property("filled").toBool())
-            return;
-        e->setProperty("filled", true);
-        if (!m_divert.isEmpty() && index.column() == QuickOrderModel::CodeColumn) {
-            e->setText(m_divert);
-            m_divert.clear();
-            return;
-        }
-        e->setText(index.data(Qt::EditRole).toString());
-        e->setProperty("initial", e->text());
-        e->selectAll();
-    }
-
-    void setModelData(QWidget *editor,
-                      QAbstractItemModel *model,
-                      const QModelIndex &index) const override
-    {
-        m_committedRow = index.row();
-        model->setData(index, static_cast<QLineEdit *>(editor)->text(), Qt::EditRole);
-    }
-
-    // The row last written: a new line stays where the empty row was, while
-    // the view's current index moves below it.
-    int committedRow() const { return m_committedRow; }
-
-    // Text a scanner typed into a quantity, for the new line's part number.
-    QString takeDivert() const { return m_divert; }
-    bool hasDivert() const { return !m_divert.isEmpty(); }
-
-    std::function<void()> multiLinePaste;
-
-protected:
-    bool eventFilter(QObject *object, QEvent *event) override
-    {
-        auto *e = qobject_cast<QLineEdit *>(object);
-        if (!e || event->type() != QEvent::KeyPress)
-            return QStyledItemDelegate::eventFilter(object, event);
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (isEnter(key)) {
-            // At once, not queued: the next keys of a scanner belong to the
-            // next editor.
-            emit commitData(e);
-            emit closeEditor(e, QAbstractItemDelegate::SubmitModelCache);
-            return true;
-        }
-        if (key->matches(QKeySequence::Paste)) {
-            const QString text = QApplication::clipboard()->text();
-            if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\t'))) {
-                emit closeEditor(e, QAbstractItemDelegate::RevertModelCache);
-                if (multiLinePaste)
-                    multiLinePaste();
-                return true;
-            }
-        }
-        if (e->property("quantity").toBool() && !key->text().isEmpty()
-            && key->text().at(0).isPrint()) {
-            QString next = e->text();
-            if (e->hasSelectedText())
-                next.replace(e->selectionStart(), e->selectedText().size(), key->text());
-            else
-                next.insert(e->cursorPosition(), key->text());
-            bool number = false;
-            const int q = next.toInt(&number);
-            const bool digits
-                = std::all_of(next.cbegin(), next.cend(), [](QChar c) { return c.isDigit(); });
-            if (!digits || (number && q > MaxQuickOrderQuantity) || next.size() > 5) {
-                m_divert = next;
-                e->setText(e->property("initial").toString());
-                emit commitData(e);
-                emit closeEditor(e, QAbstractItemDelegate::SubmitModelCache);
-                return true;
-            }
-        }
-        return QStyledItemDelegate::eventFilter(object, event);
-    }
-
-private:
-    mutable QString m_divert;
-    mutable int m_committedRow = -1;
-};
-
-class QuickOrderView : public QTableView
-{
-public:
-    QuickOrderView(QuickOrderPage *page, QuickOrderDelegate *delegate)
-        : QTableView(page)
-        , m_page(page)
-        , m_delegate(delegate)
-    {}
-
-    QuickOrderModel *lines() const { return m_page->model(); }
-    bool editing() const { return state() == EditingState; }
-
-    // The next line's part number.
-    void goToNewLine(bool startEditing)
-    {
-        const QModelIndex n = lines()->index(lines()->lineCount(), QuickOrderModel::CodeColumn);
-        setCurrentIndex(n);
-        scrollTo(n);
-        if (!startEditing)
-            return;
-        edit(n);
-        // The view selects an editor's text; a scanner's first characters
-        // are to be followed, not replaced.
-        if (auto *e = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
-            e->end(false);
-    }
-
-protected:
-    // Coming to the page by its key or from outside with no line chosen:
-    // typing starts a new line.
-    void focusInEvent(QFocusEvent *e) override
-    {
-        QTableView::focusInEvent(e);
-        if (state() != EditingState
-            && (e->reason() == Qt::ShortcutFocusReason || !currentIndex().isValid()))
-            goToNewLine(false);
-    }
-
-    void keyPressEvent(QKeyEvent *e) override
-    {
-        if (state() != EditingState) {
-            if (e->matches(QKeySequence::Paste)) {
-                m_page->PasteFromClipboard();
-                return;
-            }
-            if (e->key() == Qt::Key_Delete) {
-                m_page->DeleteSelectedLines();
-                return;
-            }
-            if (isEnter(e)) {
-                const QModelIndex cur = currentIndex();
-                if (const QuickOrderLine *line = lines()->lineAt(cur.row())) {
-                    if (line->state == QuickLineState::Ambiguous && m_page->ShowPickList(line->id))
-                        return;
-                    if (line->state == QuickLineState::Failed) {
-                        m_page->Resolve({line->id});
-                        return;
-                    }
-                }
-                const QModelIndex target = cur.column() == QuickOrderModel::QuantityColumn
-                                               ? cur
-                                               : cur.siblingAtColumn(QuickOrderModel::CodeColumn);
-                if (target.isValid() && (lines()->flags(target) & Qt::ItemIsEditable)) {
-                    setCurrentIndex(target);
-                    edit(target);
-                }
-                return;
-            }
-        }
-        QTableView::keyPressEvent(e);
-    }
-
-    // Typing writes a new line's part number, wherever the cursor stands,
-    // so that a scan never overwrites a line; a quantity cell takes its
-    // quantity. A line's part number is changed by F2, Enter or a double
-    // click.
-    using QTableView::edit;
-    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override
-    {
-        QModelIndex target = index;
-        const bool quantity
-            = index.column() == QuickOrderModel::QuantityColumn && lines()->lineAt(index.row());
-        if (trigger == AnyKeyPressed && !quantity) {
-            target = lines()->index(lines()->lineCount(), QuickOrderModel::CodeColumn);
-            if (target != currentIndex()) {
-                setCurrentIndex(target);
-                scrollTo(target);
-            }
-        }
-        return QTableView::edit(target, trigger, event);
-    }
-
-    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override
-    {
-        const QModelIndex edited = currentIndex();
-        QTableView::closeEditor(
-            editor,
-            hint == QAbstractItemDelegate::SubmitModelCache ? QAbstractItemDelegate::NoHint : hint);
-        if (hint != QAbstractItemDelegate::SubmitModelCache)
-            return;
-        if (edited.column() == QuickOrderModel::CodeColumn) {
-            const int row = m_delegate->committedRow();
-            if (!lines()->lineAt(row))
-                return; // nothing was written on the new line
-            const QModelIndex q = lines()->index(row, QuickOrderModel::QuantityColumn);
-            setCurrentIndex(q);
-            edit(q);
-        } else if (edited.column() == QuickOrderModel::QuantityColumn) {
-            const bool scanning = m_delegate->hasDivert();
-            goToNewLine(scanning);
-            if (!scanning)
-                m_page->OfferPickList();
-        }
-    }
-
-private:
-    QuickOrderPage *m_page;
-    QuickOrderDelegate *m_delegate;
-};
-
-// The items one part number fits, to pick from by arrows and Enter.
-class PickList : public QListWidget
-{
-public:
-    explicit PickList(QWidget *parent)
-        : QListWidget(parent)
-    {
-        setWindowFlags(Qt::Popup);
-        setObjectName(QStringLiteral("pickList"));
-        setAccessibleName(QStringLiteral("Uyan stoklar"));
-        setIconSize(QSize(20, 20));
-    }
-    std::function<void(int row)> picked;
-
-protected:
-    void keyPressEvent(QKeyEvent *e) override
-    {
-        if (isEnter(e)) {
-            if (currentRow() >= 0 && picked)
-                picked(currentRow());
-            hide();
-            return;
-        }
-        if (e->key() == Qt::Key_Escape) {
-            hide();
-            return;
-        }
-        QListWidget::keyPressEvent(e);
-    }
-    void mouseDoubleClickEvent(QMouseEvent *e) override
-    {
-        QListWidget::mouseDoubleClickEvent(e);
-        if (currentRow() >= 0 && picked)
-            picked(currentRow());
-        hide();
-    }
-};
 
 // --- the page ---
 
@@ -429,15 +149,24 @@ void QuickOrderPage::BuildPage()
     btnTemizle = button("btnTemizle", QStringLiteral("Temizle"));
     layout->addLayout(top);
 
-    auto *delegate = new QuickOrderDelegate(this);
-    delegate->multiLinePaste = [this] {
+    m_view = new QuickOrderView(m_model, this);
+    m_view->paste = [this] {
         PasteFromClipboard();
     };
-    m_view = new QuickOrderView(this, delegate);
+    m_view->deleteLines = [this] {
+        DeleteSelectedLines();
+    };
+    m_view->openPickList = [this](int id) {
+        return ShowPickList(id);
+    };
+    m_view->lookUpAgain = [this](int id) {
+        Resolve({id});
+    };
+    m_view->lineDone = [this] {
+        OfferPickList();
+    };
     m_view->setObjectName(QStringLiteral("gridHizliSiparis"));
     m_view->setAccessibleName(QStringLiteral("Hızlı Sipariş satırları"));
-    m_view->setModel(m_model);
-    m_view->setItemDelegate(delegate);
     m_view->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
                             | QAbstractItemView::EditKeyPressed);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -523,7 +252,7 @@ void QuickOrderPage::BuildPage()
     connect(btnSepeteAktar, &QPushButton::clicked, this, &QuickOrderPage::SendToBasket);
     connect(btnIptal, &QPushButton::clicked, this, &QuickOrderPage::Cancel);
 
-    auto *pick = new PickList(this);
+    auto *pick = new QuickOrderPickList(this);
     pick->picked = [this](int choice) {
         PickItem(m_pickLineId, choice);
     };
@@ -866,7 +595,7 @@ bool QuickOrderPage::ShowPickList(int lineId)
     const QuickOrderLine *line = m_model->lineById(lineId);
     if (!line || line->choices.isEmpty())
         return false;
-    auto *list = static_cast<PickList *>(m_pickList);
+    auto *list = static_cast<QuickOrderPickList *>(m_pickList);
     list->clear();
     for (const QuickOrderItem &item : line->choices) {
         const QString text = QStringLiteral("%1  ·  %2  ·  %3  ·  %4")

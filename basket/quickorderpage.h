@@ -97,8 +97,6 @@ signals:
     void busyChanged(bool busy);
 
 private:
-    friend class QuickOrderView;
-
     void BuildPage();
     void Resolve(const QList<int> &ids);
     // A lookup's answer for a part number, on the UI thread.
