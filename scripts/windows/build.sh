@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows client and its tests with MinGW-w64, together with
 # the libraries it needs that have no MinGW package in Debian (OpenSSL,
-# simdjson, libxlsxwriter, GoogleTest, SQLite) and Qt's SQLite driver, from
-# Debian's own sources.
+# simdjson, libxlsxwriter, GoogleTest, SQLite, QtKeychain) and Qt's SQLite
+# driver, from Debian's own sources.
 #   QV_MINGW_QT  Qt 6 for MinGW-w64 (default: ../shared/toolchains/qt6-mingw beside the checkout)
 #   BUILD_DIR    the build folder (default build-win); the libraries go to
 #                $BUILD_DIR/deps and are built once
@@ -28,18 +28,23 @@ mkdir -p "$deps/src" "$prefix/include"
 # --- Sources: Debian's source packages, through a private deb-src list (the
 # system's apt sources stay untouched) ---
 # Prints the unpacked source folder of a package, fetching it once; further
-# arguments name what to unpack of a big one (tar wildcards).
+# arguments name what to unpack of a big one (tar wildcards). "package/suite"
+# takes it from a later Debian through a list of its own, upstream's tarball
+# only, so the bookworm list keeps choosing bookworm's versions for the rest.
 fetch() {
-  local pkg=$1 dir=$deps/src/$1
+  local pkg=${1%/*} suite=bookworm
+  [[ $1 == */* ]] && suite=${1#*/}
+  local dir=$deps/src/$pkg
   shift
   if [[ ! -f $dir.done ]]; then
-    local apt=$deps/apt
+    local apt=$deps/apt what=("$pkg")
+    [[ $suite == bookworm ]] || { apt=$deps/apt-$suite what=(--tar-only "$pkg/$suite"); }
     if [[ ! -d $apt/lists ]]; then
       mkdir -p "$apt/lists/partial"
-      cat >"$apt/src.sources" <<'EOF'
+      cat >"$apt/src.sources" <<EOF
 Types: deb-src
 URIs: http://deb.debian.org/debian
-Suites: bookworm
+Suites: $suite
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
@@ -48,7 +53,7 @@ EOF
       -o Dir::State::Lists="$apt/lists" -o APT::Sandbox::User=root)
     [[ -f $apt/updated ]] || { apt-get "${opts[@]}" -q update >&2 && touch "$apt/updated"; }
     rm -rf "$dir" && mkdir -p "$dir"
-    (cd "$dir" && apt-get "${opts[@]}" -q source --download-only "$pkg" >&2 &&
+    (cd "$dir" && apt-get "${opts[@]}" -q source --download-only "${what[@]}" >&2 &&
       tar xf "$(ls "$pkg"_*.orig.tar.* | grep -v '\.asc$' | head -n1)" --wildcards "$@")
     touch "$dir.done"
   fi
@@ -145,6 +150,18 @@ if [[ ! -f $deps/qsqlite.done ]]; then
   mkdir -p "$deps/plugins/sqldrivers"
   cp "$build/plugins/sqldrivers/qsqlite.dll" "$deps/plugins/sqldrivers/"
   touch "$deps/qsqlite.done"
+fi
+
+# QtKeychain: the remembered password goes to Windows' Credential Manager
+# (CredWrite, in Windows itself). Static, so nothing more to ship. Trixie's
+# source: the archive no longer serves bookworm's.
+if [[ ! -f $deps/qtkeychain.done ]]; then
+  src=$(fetch qtkeychain/trixie)
+  # MSVC's /utf-8 is given to every Windows compiler; GCC takes it for a file.
+  sed -i 's| /utf-8||' "$src/qtkeychain/CMakeLists.txt"
+  cmake_dep qtkeychain "$src" -DBUILD_WITH_QT6=ON -DBUILD_TRANSLATIONS=OFF \
+    -DBUILD_TEST_APPLICATION=OFF -DUSE_CREDENTIAL_STORE=ON -DCMAKE_PREFIX_PATH="$QT;$prefix" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
 fi
 
 # Boost is used for its headers only (Asio, Beast): the host's, alone.

@@ -91,8 +91,9 @@ xdotool type --delay 50 BAYI1
 xdotool key Tab
 xdotool type --delay 50 1234
 xdotool key Return
-# Without a keychain the Windows client says once, on the first sign-in with
-# "Beni hatırla", that it will not remember the password; Enter answers it.
+# When the credential store cannot take the password, the client says once,
+# on the first sign-in with "Beni hatırla", that it will not remember it;
+# Enter answers it.
 if box=$(timeout 20 xdotool search --sync --onlyvisible --name '^Uyarı ' | head -n1) && [[ -n $box ]]; then
   xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
   xdotool key Return
