@@ -54,7 +54,8 @@ EOF
     [[ -f $apt/updated ]] || { apt-get "${opts[@]}" -q update >&2 && touch "$apt/updated"; }
     rm -rf "$dir" && mkdir -p "$dir"
     (cd "$dir" && apt-get "${opts[@]}" -q source --download-only "${what[@]}" >&2 &&
-      tar xf "$(ls "$pkg"_*.orig.tar.* | grep -v '\.asc$' | head -n1)" --wildcards "$@")
+      tar xf "$(ls "$pkg"_*.orig.tar.* | grep -v '\.asc$' | head -n1)" --wildcards "$@") ||
+      return 1
     touch "$dir.done"
   fi
   find "$dir" -mindepth 1 -maxdepth 1 -type d | head -n1
@@ -155,13 +156,19 @@ fi
 # QtKeychain: the remembered password goes to Windows' Credential Manager
 # (CredWrite, in Windows itself). Static, so nothing more to ship. Trixie's
 # source: the archive no longer serves bookworm's.
+# A later Debian's source can move on: without it the client is built as
+# before, remembering the user name only, and the build says so.
 if [[ ! -f $deps/qtkeychain.done ]]; then
-  src=$(fetch qtkeychain/trixie)
-  # MSVC's /utf-8 is given to every Windows compiler; GCC takes it for a file.
-  sed -i 's| /utf-8||' "$src/qtkeychain/CMakeLists.txt"
-  cmake_dep qtkeychain "$src" -DBUILD_WITH_QT6=ON -DBUILD_TRANSLATIONS=OFF \
-    -DBUILD_TEST_APPLICATION=OFF -DUSE_CREDENTIAL_STORE=ON -DCMAKE_PREFIX_PATH="$QT;$prefix" \
-    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+  if src=$(fetch qtkeychain/trixie) && [[ -n $src ]]; then
+    # MSVC's /utf-8 is given to every Windows compiler; GCC takes it for a file.
+    sed -i 's| /utf-8||' "$src/qtkeychain/CMakeLists.txt"
+    cmake_dep qtkeychain "$src" -DBUILD_WITH_QT6=ON -DBUILD_TRANSLATIONS=OFF \
+      -DBUILD_TEST_APPLICATION=OFF -DUSE_CREDENTIAL_STORE=ON -DCMAKE_PREFIX_PATH="$QT;$prefix" \
+      -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+  else
+    echo "build.sh: QtKeychain's source could not be fetched; the Windows client is built" \
+      "without it and will not remember the password" >&2
+  fi
 fi
 
 # Boost is used for its headers only (Asio, Beast): the host's, alone.
