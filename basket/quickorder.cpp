@@ -31,11 +31,7 @@ double number(const qv::TableData &t, std::size_t row, int col)
 // The stock list's picture for a status value; unknown values show "unknown".
 int StatusPictureOf(int durum)
 {
-    for (const StatusMapping &m : StockListStatuses) {
-        if (m.value == durum)
-            return m.picture;
-    }
-    return 3;
+    return StatusPictureFor(StockListStatuses, durum, 3);
 }
 
 QString money(double v)

@@ -539,10 +539,9 @@ void QuickOrderPage::ApplyAnswer(int id,
                     notes << QStringLiteral("Fiyat değişti: %1 → %2")
                                  .arg(qv::FormatFloat(MoneyFormat, *l.previousNet),
                                       qv::FormatFloat(MoneyFormat, item.netFiyat));
-                for (const StatusMapping &m : StockListStatuses) {
-                    if (m.value == item.durum && m.picture != 0)
-                        notes << QStringLiteral("Stok durumu: ") + StatusMeaning(m.picture);
-                }
+                // Unknown values say nothing; picture 0 is "in stock".
+                if (const int picture = StatusPictureFor(StockListStatuses, item.durum, 0))
+                    notes << QStringLiteral("Stok durumu: ") + StatusMeaning(picture);
                 l.changeNote = notes.join(QStringLiteral("; "));
                 return;
             }
@@ -603,11 +602,7 @@ bool QuickOrderPage::ShowPickList(int lineId)
                                       item.marka,
                                       item.matchedCode,
                                       qv::FormatFloat(MoneyFormat, item.netFiyat));
-        int picture = 3;
-        for (const StatusMapping &m : StockListStatuses) {
-            if (m.value == item.durum)
-                picture = m.picture;
-        }
+        const int picture = StatusPictureFor(StockListStatuses, item.durum, 3);
         auto *entry = new QListWidgetItem(QIcon(StatusPicture(picture)), text, list);
         entry->setData(Qt::AccessibleTextRole,
                        text + QStringLiteral(", ") + StatusMeaning(picture));

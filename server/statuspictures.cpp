@@ -84,6 +84,15 @@ QPixmap StatusPicture(int index)
     return pictures.at(index);
 }
 
+int StatusPictureFor(std::span<const StatusMapping> mapping, int value, int fallback)
+{
+    for (const StatusMapping &s : mapping) {
+        if (s.value == value)
+            return s.picture;
+    }
+    return fallback;
+}
+
 void setStatusPictures(qv::DBGridColumn &column,
                        std::span<const StatusMapping> mapping,
                        int nullPicture)

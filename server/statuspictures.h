@@ -42,6 +42,8 @@ inline constexpr int BasketNullPicture = 3;
 // The order lines' (open balances, all orders).
 extern const std::span<const StatusMapping> OrderLineStatuses;
 
+// The picture a mapping gives a status value; fallback for a value it lacks.
+int StatusPictureFor(std::span<const StatusMapping> mapping, int value, int fallback);
 // What a status picture means, as the legend says it ("Stok mevcut").
 QString StatusMeaning(int picture);
 
