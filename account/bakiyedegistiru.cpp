@@ -95,11 +95,8 @@ std::optional<int> Tbakiyedegistir::Bakiye() const
 void Tbakiyedegistir::Degistir()
 {
     if (!Bakiye()) {
-        ShowMessageDialog(QStringLiteral("Yeni bakiye 1 ile 1000 arasında bir tam sayı olmalıdır."),
-                          int(qv::DialogKind::Warning),
-                          qv::buttonSet({qv::mbOK}),
-                          qv::mbOK,
-                          this);
+        ShowWarning(QStringLiteral("Yeni bakiye 1 ile 1000 arasında bir tam sayı olmalıdır."),
+                    this);
         adet->setFocus();
         adet->selectAll();
         return;

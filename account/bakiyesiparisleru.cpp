@@ -400,8 +400,7 @@ void Tbakiyesiparisler::Report(int changed, const QString &done, const QString &
         ShowMessageDialog(
             done, int(qv::DialogKind::Information), qv::buttonSet({qv::mbOK}), qv::mbOK, this);
     else
-        ShowMessageDialog(
-            refused, int(qv::DialogKind::Warning), qv::buttonSet({qv::mbOK}), qv::mbOK, this);
+        ShowWarning(refused, this);
 }
 
 void Tbakiyesiparisler::B1Click()

@@ -200,8 +200,7 @@ void Tfiyatdegistir::Degistir()
     else if (!(Iskonto() >= 0 && Iskonto() <= _iskonto->maximum()))
         refusal = QStringLiteral("İndirim oranı 0 ile 100 arasında olmalıdır.");
     if (!refusal.isEmpty()) {
-        ShowMessageDialog(
-            refusal, int(qv::DialogKind::Warning), qv::buttonSet({qv::mbOK}), qv::mbOK, this);
+        ShowWarning(refusal, this);
         return;
     }
     accept();

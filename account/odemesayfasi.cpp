@@ -153,12 +153,9 @@ bool OpenPaymentPage(const TSonucBilgisi &bilgi,
     const bool opened
         = defaultBrowserOpener() ? defaultBrowserOpener()(url) : QDesktopServices::openUrl(url);
     if (!opened) {
-        ShowMessageDialog(QStringLiteral("Sisteminiz Güvenli Değil\r\nÖdeme Alamıyoruz !\r\nLütfen "
-                                         "Windows'u güncelleyiniz"),
-                          int(qv::DialogKind::Warning),
-                          qv::buttonSet({qv::mbOK}),
-                          qv::mbOK,
-                          owner);
+        ShowWarning(QStringLiteral("Sisteminiz Güvenli Değil\r\nÖdeme Alamıyoruz !\r\nLütfen "
+                                   "Windows'u güncelleyiniz"),
+                    owner);
     }
     return true;
 }

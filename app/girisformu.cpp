@@ -431,11 +431,7 @@ void Tgirisform::TellPasswordNotRemembered()
     if (told)
         return;
     told = true;
-    ShowMessageDialog(PasswordNotRememberedMessage,
-                      int(qv::DialogKind::Warning),
-                      qv::buttonSet({qv::mbOK}),
-                      qv::mbOK,
-                      this);
+    ShowWarning(PasswordNotRememberedMessage, this);
 }
 
 void Tgirisform::showEvent(QShowEvent *event)
@@ -471,8 +467,7 @@ bool Tgirisform::EmptyFieldWarning(qv::UpperCaseEdit *edit, const QString &messa
     if (!edit->text().trimmed().isEmpty())
         return false;
     QApplication::beep();
-    ShowMessageDialog(
-        message, int(qv::DialogKind::Warning), qv::buttonSet({qv::mbOK}), qv::mbOK, this);
+    ShowWarning(message, this);
     edit->selectAll();
     edit->setFocus();
     return true;

@@ -29,12 +29,6 @@ QFont makeFont(const QString &family, int pixels, bool bold)
     return f;
 }
 
-void warn(const QString &text, QWidget *owner)
-{
-    ShowMessageDialog(
-        text, int(qv::DialogKind::Warning), qv::buttonSet({qv::mbOK}), qv::mbOK, owner);
-}
-
 } // namespace
 
 TONAYSIP::TONAYSIP(QWidget *owner)
@@ -286,11 +280,11 @@ void TONAYSIP::kargocomboChange()
 void TONAYSIP::Button1Click()
 {
     if (teslimIndex() < 0) {
-        warn(QStringLiteral("Lütfen Teslim Durumu Seçiniz !"), this);
+        ShowWarning(QStringLiteral("Lütfen Teslim Durumu Seçiniz !"), this);
         return;
     }
     if (kargoIndex() < 0) {
-        warn(QStringLiteral("Lütfen Kargo Türünü Seçiniz !"), this);
+        ShowWarning(QStringLiteral("Lütfen Kargo Türünü Seçiniz !"), this);
         return;
     }
     if (kargocombo->currentIndex() > 0) {
@@ -308,6 +302,6 @@ void TONAYSIP::Button1Click()
         accept();
         return;
     }
-    warn(QStringLiteral("Lütfen Kargo  Seçiniz !"), this);
+    ShowWarning(QStringLiteral("Lütfen Kargo  Seçiniz !"), this);
     kargocombo->setFocus();
 }

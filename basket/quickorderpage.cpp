@@ -39,12 +39,6 @@ namespace {
 
 const QString MoneyFormat = QStringLiteral("#,###,##0.00");
 
-void warn(const QString &text, QWidget *owner)
-{
-    ShowMessageDialog(
-        text, int(qv::DialogKind::Warning), qv::buttonSet({qv::mbOK}), qv::mbOK, owner);
-}
-
 // A copy of the login record for one call; the call takes it.
 std::unique_ptr<TSonucBilgisi> copyOf(const TSonucBilgisi &record)
 {
@@ -298,7 +292,7 @@ void QuickOrderPage::PasteText(const QString &text)
 {
     const ParsedOrder parsed = ParseOrderRows(SplitPastedText(text));
     if (parsed.entries.isEmpty()) {
-        warn(QStringLiteral("Yapıştırılan metinde parça numarası bulunamadı."), window());
+        ShowWarning(QStringLiteral("Yapıştırılan metinde parça numarası bulunamadı."), window());
         return;
     }
     AddEntries(parsed.entries);
@@ -339,9 +333,9 @@ void QuickOrderPage::ImportFile(const QString &path)
             m_importing = false;
             SetBusy();
             if (!error.isEmpty())
-                warn(error, window());
+                ShowWarning(error, window());
             else if (parsed.entries.isEmpty())
-                warn(QStringLiteral("Dosyada parça numarası bulunamadı."), window());
+                ShowWarning(QStringLiteral("Dosyada parça numarası bulunamadı."), window());
             else
                 AddEntries(parsed.entries);
         });
@@ -713,8 +707,8 @@ void QuickOrderPage::SendToBasket()
     if (m_sending)
         return;
     if (!m_waiting.isEmpty()) {
-        warn(QStringLiteral("Parça numaraları aranıyor; arama bitince yeniden deneyiniz."),
-             window());
+        ShowWarning(QStringLiteral("Parça numaraları aranıyor; arama bitince yeniden deneyiniz."),
+                    window());
         return;
     }
     // Lines typed twice are one line.
@@ -739,9 +733,10 @@ void QuickOrderPage::SendToBasket()
         batch->addedBefore = m_addedBefore;
     }
     if (batch->items.isEmpty() && !batch->uncertainId) {
-        warn(QStringLiteral("Sepete aktarılacak satır yok: yalnızca bulunan ve miktarı doğru "
-                            "olan satırlar aktarılır."),
-             window());
+        ShowWarning(
+            QStringLiteral("Sepete aktarılacak satır yok: yalnızca bulunan ve miktarı doğru "
+                           "olan satırlar aktarılır."),
+            window());
         return;
     }
     for (const SendBatch::Item &i : batch->items)
@@ -968,11 +963,12 @@ void QuickOrderPage::Reorder(std::int32_t orderNo)
             m_importing = false;
             SetBusy();
             if (!error.isEmpty()) {
-                warn(QStringLiteral("Sipariş okunamadı: ") + error, window());
+                ShowWarning(QStringLiteral("Sipariş okunamadı: ") + error, window());
                 return;
             }
             if (lines.isEmpty()) {
-                warn(QStringLiteral("%1 numaralı siparişte satır yok.").arg(orderNo), window());
+                ShowWarning(QStringLiteral("%1 numaralı siparişte satır yok.").arg(orderNo),
+                            window());
                 return;
             }
             QList<int> ids;

@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "excelexport.h"
+#include "messagedialog.h"
 #include "messageseam.h"
 
 #include <QDir>
@@ -227,18 +228,13 @@ void SavedListsDialog::saveLines(const std::function<QList<SavedListLine>()> &so
         return;
     const QString name = m_name->text().simplified();
     if (name.isEmpty()) {
-        qv::MessageSeam::messageDialog(QStringLiteral("Kaydetmek için listeye bir ad yazın."),
-                                       qv::DialogKind::Warning,
-                                       qv::buttonSet({qv::mbOK}),
-                                       qv::mbOK,
-                                       this);
+        ShowWarning(QStringLiteral("Kaydetmek için listeye bir ad yazın."), this);
         m_name->setFocus();
         return;
     }
     const QList<SavedListLine> lines = source();
     if (lines.isEmpty()) {
-        qv::MessageSeam::messageDialog(
-            emptyText, qv::DialogKind::Warning, qv::buttonSet({qv::mbOK}), qv::mbOK, this);
+        ShowWarning(emptyText, this);
         return;
     }
     try {

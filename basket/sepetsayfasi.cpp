@@ -518,11 +518,7 @@ void TSepetSayfasi::Button2Click()
 void TSepetSayfasi::Button1Click()
 {
     if (!HasLinesToSend(*sepet)) {
-        ShowMessageDialog(QStringLiteral("Gönderilecek Parça Yok "),
-                          int(qv::DialogKind::Warning),
-                          qv::buttonSet({qv::mbOK}),
-                          qv::mbOK,
-                          window());
+        ShowWarning(QStringLiteral("Gönderilecek Parça Yok "), window());
         return;
     }
     std::unique_ptr<TONAYSIP> dialog(TONAYSIP::Ac(window(),

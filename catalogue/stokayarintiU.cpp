@@ -259,11 +259,7 @@ std::optional<int> Tstokayarinti::Quantity() const
 void Tstokayarinti::Confirm()
 {
     if (!Quantity()) {
-        ShowMessageDialog(QStringLiteral("Miktar 1 ile 10000 arasında bir tam sayı olmalıdır."),
-                          int(qv::DialogKind::Warning),
-                          qv::buttonSet({qv::mbOK}),
-                          qv::mbOK,
-                          this);
+        ShowWarning(QStringLiteral("Miktar 1 ile 10000 arasında bir tam sayı olmalıdır."), this);
         FormActivate();
         return;
     }

@@ -208,11 +208,7 @@ void TStokListesiSayfasi::StartStockSearch(const QString &kod)
     if (!m_searchBox->isEnabled() || stockSearchRunning())
         return;
     if (kod.trimmed().size() < 3) {
-        ShowMessageDialog(QStringLiteral("Lütfen en az 3 harf giriniz !"),
-                          int(qv::DialogKind::Warning),
-                          qv::buttonSet({qv::mbOK}),
-                          qv::mbOK,
-                          window());
+        ShowWarning(QStringLiteral("Lütfen en az 3 harf giriniz !"), window());
         return;
     }
 

@@ -181,11 +181,7 @@ bool Tkullanicikayit::CheckRequestInput()
             continue;
         r.edit->selectAll();
         r.edit->setFocus();
-        ShowMessageDialog(QString::fromUtf8(r.message),
-                          int(qv::DialogKind::Warning),
-                          qv::buttonSet({qv::mbOK}),
-                          qv::mbOK,
-                          this);
+        ShowWarning(QString::fromUtf8(r.message), this);
         return false;
     }
     return true;

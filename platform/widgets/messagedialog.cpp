@@ -6,3 +6,9 @@ int ShowMessageDialog(
     return qv::MessageSeam::messageDialog(
         text, static_cast<qv::DialogKind>(kind), buttons, defaultButton, owner);
 }
+
+void ShowWarning(const QString &text, QWidget *owner)
+{
+    ShowMessageDialog(
+        text, int(qv::DialogKind::Warning), qv::buttonSet({qv::mbOK}), qv::mbOK, owner);
+}

@@ -16,3 +16,6 @@ int ShowMessageDialog(const QString &text,
                       qv::DialogButtons buttons,
                       int defaultButton,
                       QWidget *owner = nullptr);
+
+// A warning ("Uyarı") with its one OK button.
+void ShowWarning(const QString &text, QWidget *owner = nullptr);
