@@ -452,7 +452,9 @@ int QuickOrderModel::duplicateOf(int id) const
         if (other.id == id)
             break;
         if (other.key == line->key && other.send != QuickSendState::Added
-            && other.send != QuickSendState::Uncertain && other.quantityText.isEmpty())
+            && other.send != QuickSendState::Uncertain && other.send != QuickSendState::Sending
+            && other.quantityText.isEmpty()
+            && other.quantity + line->quantity <= MaxQuickOrderQuantity)
             return other.id;
     }
     return 0;

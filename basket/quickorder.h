@@ -148,7 +148,8 @@ public:
     bool updateLine(int id, const std::function<void(QuickOrderLine &)> &change);
     void removeRows(QList<int> rows);
     void clear();
-    // An earlier line with the same part number, other than id; 0 when none.
+    // An earlier line with the same part number that can take id's quantity
+    // (not sent or being sent, its own quantity good); 0 when none.
     int duplicateOf(int id) const;
     // Adds the quantity of line `from` to line `into` and removes `from`.
     // False, changing nothing, when the sum is above the limit.

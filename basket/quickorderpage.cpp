@@ -262,26 +262,10 @@ void QuickOrderPage::AddEntries(const QList<QuickOrderEntry> &entries)
     for (const QuickOrderEntry &entry : entries) {
         if (entry.code.trimmed().isEmpty())
             continue;
-        const QString key = PartNumberKey(entry.code);
-        bool merged = false;
-        if (entry.quantityText.isEmpty()) {
-            for (const QuickOrderLine &line : m_model->lines()) {
-                if (line.key == key && line.quantityText.isEmpty()
-                    && line.send != QuickSendState::Added && line.send != QuickSendState::Uncertain
-                    && line.send != QuickSendState::Sending
-                    && line.quantity + entry.quantity <= MaxQuickOrderQuantity) {
-                    m_model->updateLine(line.id, [&entry](QuickOrderLine &l) {
-                        l.quantity += entry.quantity;
-                        if (l.send == QuickSendState::Refused)
-                            l.send = QuickSendState::NotSent;
-                    });
-                    merged = true;
-                    break;
-                }
-            }
-        }
-        if (!merged)
-            added.append(m_model->addLine(entry));
+        const int id = m_model->addLine(entry);
+        if (const int first = m_model->duplicateOf(id); first && m_model->mergeInto(first, id))
+            continue;
+        added.append(id);
     }
     Resolve(added);
     UpdateTotals();
@@ -345,6 +329,21 @@ void QuickOrderPage::ImportFile(const QString &path)
 void QuickOrderPage::OnCodeEdited(int id)
 {
     m_lastTypedId = id;
+    // The same part number again (a scanner's second scan): its answer is
+    // known, and the two lines become one with its quantity.
+    const QuickOrderLine *first = m_model->lineById(m_model->duplicateOf(id));
+    if (first
+        && (first->state == QuickLineState::Found || first->state == QuickLineState::Ambiguous
+            || first->state == QuickLineState::NotFound)) {
+        const QuickOrderLine known = *first;
+        m_model->updateLine(id, [&known](QuickOrderLine &l) {
+            l.state = known.state;
+            l.item = known.item;
+            l.choices = known.choices;
+        });
+        UpdateCounts();
+        return;
+    }
     Resolve({id});
 }
 
@@ -899,7 +898,6 @@ void QuickOrderPage::FinishSend(const std::shared_ptr<SendBatch> &batch)
     UpdateCounts();
     if (added && reloadBasket)
         reloadBasket();
-    emit sendFinished(added);
 }
 
 void QuickOrderPage::Cancel()
@@ -1040,7 +1038,6 @@ void QuickOrderPage::SetBusy()
         m_progress->setVisible(false);
         m_progressTotal = m_progressDone = 0;
     }
-    emit busyChanged(b);
 }
 
 void QuickOrderPage::StartProgress(int total, const QString &what)

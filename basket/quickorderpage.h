@@ -74,7 +74,6 @@ public:
     QuickOrderModel *model() const { return m_model; }
     QTableView *grid() const;
     QLabel *countsLabel() const { return m_counts; }
-    QProgressBar *progress() const { return m_progress; }
     QWidget *pickList() const { return m_pickList; }
 
     // The totals shown under the lines: the found lines with a good quantity.
@@ -90,11 +89,6 @@ public:
     QPushButton *btnTemizle = nullptr;
     QPushButton *btnSepeteAktar = nullptr;
     QPushButton *btnIptal = nullptr;
-
-signals:
-    // After a sending ends, with the number of lines added in it.
-    void sendFinished(int added);
-    void busyChanged(bool busy);
 
 private:
     void BuildPage();
