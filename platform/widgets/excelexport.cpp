@@ -377,6 +377,28 @@ void writeCell(lxw_worksheet *sheet,
     }
 }
 
+// A new workbook at path, filled by fill and written when it closes; its
+// rows go to disk as they are written. A failure names the file.
+void writeWorkbookFile(const QString &path, const std::function<void(lxw_workbook *)> &fill)
+{
+    const CNumericScope cLocale;
+    const QByteArray encoded = QFile::encodeName(path);
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook *book = workbook_new_opt(encoded.constData(), &options);
+    if (!book)
+        throw Error(writeError(path, QStringLiteral("Çalışma kitabı oluşturulamadı.")));
+    try {
+        fill(book);
+    } catch (...) {
+        workbook_close(book);
+        throw;
+    }
+    const lxw_error closed = workbook_close(book);
+    if (closed != LXW_NO_ERROR)
+        throw Error(writeError(path, QString::fromUtf8(lxw_strerror(closed))));
+}
+
 void writeWorkbook(const DBGrid &grid, const QString &path)
 {
     const Dataset *ds = grid.dataset();
@@ -384,14 +406,7 @@ void writeWorkbook(const DBGrid &grid, const QString &path)
     if (rows + 1 > kMaxRows)
         throw Error(writeError(path, QStringLiteral("Satır sayısı Excel sınırını aşıyor.")));
 
-    const CNumericScope cLocale;
-    const QByteArray encoded = QFile::encodeName(path);
-    lxw_workbook_options options = {};
-    options.constant_memory = LXW_TRUE; // rows go to disk as they are written
-    lxw_workbook *book = workbook_new_opt(encoded.constData(), &options);
-    if (!book)
-        throw Error(writeError(path, QStringLiteral("Çalışma kitabı oluşturulamadı.")));
-    try {
+    writeWorkbookFile(path, [&](lxw_workbook *book) {
         lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
         Formats formats(book);
         lxw_format *caption = workbook_add_format(book);
@@ -439,13 +454,7 @@ void writeWorkbook(const DBGrid &grid, const QString &path)
         for (std::size_t r = 0; r < rows; ++r)
             for (std::size_t i = 0; i < columns.size(); ++i)
                 writeCell(sheet, lxw_row_t(r + 1), lxw_col_t(i), *ds, r, columns[i], formats);
-    } catch (...) {
-        workbook_close(book);
-        throw;
-    }
-    const lxw_error closed = workbook_close(book);
-    if (closed != LXW_NO_ERROR)
-        throw Error(writeError(path, QString::fromUtf8(lxw_strerror(closed))));
+    });
 }
 
 struct SeamState
@@ -551,14 +560,7 @@ QString ExportTableToExcelFile(const QStringList &captions,
     if (std::size_t(rows.size()) + 1 > kMaxRows)
         throw Error(writeError(fileName, QStringLiteral("Satır sayısı Excel sınırını aşıyor.")));
     return writeBesideTarget(fileName, [&](const QString &path) {
-        const CNumericScope cLocale;
-        const QByteArray encoded = QFile::encodeName(path);
-        lxw_workbook_options options = {};
-        options.constant_memory = LXW_TRUE;
-        lxw_workbook *book = workbook_new_opt(encoded.constData(), &options);
-        if (!book)
-            throw Error(writeError(path, QStringLiteral("Çalışma kitabı oluşturulamadı.")));
-        try {
+        writeWorkbookFile(path, [&](lxw_workbook *book) {
             lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
             lxw_format *caption = workbook_add_format(book);
             format_set_bold(caption);
@@ -607,13 +609,7 @@ QString ExportTableToExcelFile(const QStringList &captions,
                     }
                 }
             }
-        } catch (...) {
-            workbook_close(book);
-            throw;
-        }
-        const lxw_error closed = workbook_close(book);
-        if (closed != LXW_NO_ERROR)
-            throw Error(writeError(path, QString::fromUtf8(lxw_strerror(closed))));
+        });
     });
 }
 
