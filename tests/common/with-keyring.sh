@@ -12,8 +12,12 @@ fi
 dir=$(mktemp -d "${TMPDIR:-/tmp}/qv-keyring.XXXXXX")
 trap 'rm -rf "$dir"' EXIT
 mkdir -p "$dir/data" "$dir/cache"
-# An empty password would make the daemon ask for one on screen.
+mkdir -m 700 "$dir/run"
+# An empty password would make the daemon ask for one on screen. Its
+# control socket goes into a runtime folder of its own: tests run side by
+# side, each with its own daemon.
 printf 'quorvel-test' | XDG_DATA_HOME="$dir/data" XDG_CACHE_HOME="$dir/cache" \
+  XDG_RUNTIME_DIR="$dir/run" \
   gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null
 # The daemon goes on starting after it detached; a client that came first
 # would have the bus start a second one without the unlocked keyring.
